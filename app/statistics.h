@@ -1,0 +1,50 @@
+#pragma once
+// The records of one match and its players, as the game client keeps them in
+// Client\dscore.dat. Members are in the order the upload JSON writes them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+
+namespace Quorvik {
+
+// Absent text (std::nullopt) is no text at all, written as null in JSON; it is
+// distinct from the empty text.
+using OptionalText = std::optional<std::u16string>;
+
+struct PlayerStatistics {
+  OptionalText Name;
+  int32_t Kills = 0;
+  int32_t Losses = 0;
+  int32_t Economy = 0;
+  int32_t Score = 0;
+  int32_t Side = 0;
+  int32_t Team = 0;
+  int32_t AILevel = 0;
+  bool SawEnd = false;
+  bool WasSpectator = false;
+  bool Won = false;
+  bool IsLocalPlayer = false;
+  bool IsAI = false;
+  int32_t Color = 255;
+};
+
+struct MatchStatistics {
+  int32_t AverageFPS = 0;
+  Platform::DateTime DateAndTime;
+  int32_t GameID = 0;
+  OptionalText GameMode;
+  OptionalText GameVersion;
+  int32_t LengthInSeconds = 0;
+  bool MapIsCoop = false;
+  OptionalText MapName;
+  int32_t NumberOfHumanPlayers = 0;
+  bool SawCompletion = false;
+  bool IsValidForStar = true;
+  std::vector<PlayerStatistics> Players;
+};
+
+}  // namespace Quorvik

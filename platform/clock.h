@@ -1,0 +1,41 @@
+#pragma once
+// The local clock and the machine's time-zone rules. Offsets are in ticks
+// (100 ns) and are added to a UTC time to give local time.
+
+#include <cstdint>
+#include <string>
+
+namespace Platform {
+
+struct TimeOfDay {
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+
+// The current local time of day.
+TimeOfDay LocalTimeOfDay();
+
+// The time separator of the user's culture (on POSIX the LC_TIME locale that
+// setlocale(LC_ALL, "") chose; ":" in the C locale).
+std::u16string CultureTimeSeparator();
+
+struct UtcOffset {
+  int64_t OffsetTicks = 0;
+  // The instant lies in daylight-saving time inside the interval that the
+  // clocks repeat when they are put back, so the local time it gives occurs
+  // twice and this is its daylight occurrence.
+  bool AmbiguousDaylight = false;
+};
+
+// The zone's offset at a UTC instant (ticks 0..MaxTicks).
+UtcOffset OffsetAtUtc(int64_t utcTicks);
+
+// The zone's offset for a local date-time (ticks 0..MaxTicks): its standard
+// offset plus the daylight delta when the time lies in daylight-saving time.
+// Inside a repeated interval the time counts as daylight time only when
+// daylightOccurrence is set; inside a skipped interval it takes the standard
+// offset.
+int64_t OffsetForLocal(int64_t localTicks, bool daylightOccurrence);
+
+}  // namespace Platform

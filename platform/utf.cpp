@@ -1,0 +1,166 @@
+#include "platform/utf.h"
+
+#include <cstdint>
+
+namespace Platform {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+void AppendCodePoint(std::u16string& out, uint32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  const size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t b0 = static_cast<uint8_t>(bytes[i]);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    // Length and the allowed range of the second byte (which rules out
+    // overlong forms, surrogates and values above U+10FFFF).
+    size_t len = 0;
+    uint8_t lo = 0x80, hi = 0xBF;
+    uint32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2; cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3; cp = b0 & 0x0F;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4; cp = b0 & 0x07;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    size_t j = 1;
+    for (; j < len; ++j) {
+      if (i + j >= n) break;
+      const uint8_t b = static_cast<uint8_t>(bytes[i + j]);
+      const uint8_t min = j == 1 ? lo : 0x80;
+      const uint8_t max = j == 1 ? hi : 0xBF;
+      if (b < min || b > max) break;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (j == len) {
+      AppendCodePoint(out, cp);
+      i += len;
+    } else {
+      // The bytes consumed so far form one maximal invalid subsequence.
+      out.push_back(kReplacement);
+      i += j;
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t cp = text[i];
+    if (IsHighSurrogate(text[i]) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      cp = kReplacement;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::u16string Utf16Bytes(std::string_view bytes, bool little) {
+  std::u16string out;
+  out.reserve(bytes.size() / 2 + 1);
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const uint8_t a = static_cast<uint8_t>(bytes[i]);
+    const uint8_t b = static_cast<uint8_t>(bytes[i + 1]);
+    out.push_back(static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b)));
+  }
+  if (i < bytes.size()) out.push_back(kReplacement);
+  return out;
+}
+
+std::u16string Utf32Bytes(std::string_view bytes, bool little) {
+  std::u16string out;
+  out.reserve(bytes.size() / 4 + 1);
+  size_t i = 0;
+  for (; i + 3 < bytes.size(); i += 4) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t b = static_cast<uint8_t>(bytes[i + (little ? 3 - k : k)]);
+      v = (v << 8) | b;
+    }
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = kReplacement;
+    AppendCodePoint(out, v);
+  }
+  if (i < bytes.size()) out.push_back(kReplacement);
+  return out;
+}
+
+}  // namespace
+
+std::u16string Utf16LeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes, true); }
+std::u16string Utf16BeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes, false); }
+std::u16string Utf32LeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, true); }
+std::u16string Utf32BeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, false); }
+
+bool IsWhiteSpace(char16_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsWhiteSpace(text[b])) ++b;
+  while (e > b && IsWhiteSpace(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+}  // namespace Platform

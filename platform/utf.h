@@ -1,0 +1,39 @@
+#pragma once
+// The one place where text changes encoding. Inside the program text is
+// UTF-16 (std::u16string); files, the console and HTTP speak bytes.
+
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// Decodes UTF-8. Every maximal subsequence that is not part of a well-formed
+// sequence becomes one U+FFFD (the "maximal subpart" practice), so decoding
+// never fails.
+std::u16string Utf8ToUtf16(std::string_view bytes);
+
+// Encodes UTF-16 as UTF-8. A surrogate code unit that is not part of a
+// high-low pair is written as U+FFFD, so encoding never fails.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// Decodes UTF-16 code units from little-endian (or big-endian) bytes. An odd
+// trailing byte becomes U+FFFD. Surrogates are kept as they stand.
+std::u16string Utf16LeToUtf16(std::string_view bytes);
+std::u16string Utf16BeToUtf16(std::string_view bytes);
+
+// Decodes UTF-32 bytes; values that are not scalar values, and a trailing
+// group of fewer than four bytes, become U+FFFD.
+std::u16string Utf32LeToUtf16(std::string_view bytes);
+std::u16string Utf32BeToUtf16(std::string_view bytes);
+
+// Shorthand for ASCII literals and test texts.
+inline std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+
+// Unicode White_Space: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool IsWhiteSpace(char16_t c);
+
+// Removes White_Space characters from both ends.
+std::u16string_view Trim(std::u16string_view text);
+
+}  // namespace Platform

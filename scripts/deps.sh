@@ -1,0 +1,34 @@
+# Sourced by the build scripts: installs the Debian packages the build needs,
+# only those that are missing, with one apt-get update at most.
+quorvik_ensure_packages() {
+  local wanted=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+    libcurl4-openssl-dev libssl-dev python3 clang libclang-rt-14-dev locales tzdata openssl
+    ca-certificates "$@")
+  local missing=()
+  local p
+  for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" != 0 ]; then
+      echo "Missing packages (run as root to install): ${missing[*]}" >&2
+      return 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  # Locales with other time separators and number forms, for the tests that
+  # must not depend on the user's regional settings.
+  if [ "$(id -u)" = 0 ] && command -v locale-gen >/dev/null; then
+    local need=0 l
+    for l in de_DE.UTF-8 fi_FI.UTF-8; do
+      locale -a 2>/dev/null | grep -qi "^${l%%.*}.utf8$" || need=1
+    done
+    if [ $need = 1 ]; then
+      sed -i -E 's/^# *(de_DE.UTF-8 UTF-8|fi_FI.UTF-8 UTF-8)/\1/' /etc/locale.gen
+      grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+      grep -q '^fi_FI.UTF-8 UTF-8' /etc/locale.gen || echo 'fi_FI.UTF-8 UTF-8' >> /etc/locale.gen
+      locale-gen >/dev/null
+    fi
+  fi
+}

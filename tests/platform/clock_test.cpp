@@ -1,0 +1,81 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/datetime.h"
+#include "support/scoped_env.h"
+
+namespace {
+
+using Platform::TicksPerHour;
+using Platform::TicksPerMinute;
+using TestSupport::ScopedZone;
+
+int64_t Ticks(int y, int mo, int d, int h, int mi, int s = 0) {
+  int64_t t = 0;
+  EXPECT_TRUE(Platform::FromCivil({y, mo, d, h, mi, s, 0}, t));
+  return t;
+}
+
+struct UtcCase {
+  const char* name;
+  const char* tz;
+  int64_t utc;
+  int64_t offset;
+  bool ambiguous;
+};
+
+class OffsetAtUtcCase : public testing::TestWithParam<UtcCase> {};
+
+TEST_P(OffsetAtUtcCase, GivesOffsetAndRepeatedHourMark) {
+  const auto& c = GetParam();
+  ScopedZone zone(c.tz);
+  const Platform::UtcOffset got = Platform::OffsetAtUtc(c.utc);
+  EXPECT_EQ(got.OffsetTicks, c.offset);
+  EXPECT_EQ(got.AmbiguousDaylight, c.ambiguous);
+}
+
+// New York puts its clocks back at 2024-11-03 06:00 UTC (02:00 EDT -> 01:00 EST).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OffsetAtUtcCase,
+    testing::Values(
+        UtcCase{"plus8_year1", "UTC-8", 0, 8 * TicksPerHour, false},
+        UtcCase{"plus8_year9999", "UTC-8", Platform::MaxTicks, 8 * TicksPerHour, false},
+        UtcCase{"minus5", "UTC+5", Ticks(2024, 7, 1, 0, 0), -5 * TicksPerHour, false},
+        UtcCase{"ny_summer", "America/New_York", Ticks(2024, 7, 1, 12, 0), -4 * TicksPerHour, false},
+        UtcCase{"ny_before_repeat", "America/New_York", Ticks(2024, 11, 3, 4, 59), -4 * TicksPerHour, false},
+        UtcCase{"ny_repeated_daylight", "America/New_York", Ticks(2024, 11, 3, 5, 30), -4 * TicksPerHour, true},
+        UtcCase{"ny_repeated_standard", "America/New_York", Ticks(2024, 11, 3, 6, 30), -5 * TicksPerHour, false},
+        UtcCase{"st_johns", "America/St_Johns", Ticks(2024, 1, 15, 12, 0), -(3 * TicksPerHour + 30 * TicksPerMinute), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LocalCase {
+  const char* name;
+  const char* tz;
+  int64_t local;
+  bool daylight;
+  int64_t offset;
+};
+
+class OffsetForLocalCase : public testing::TestWithParam<LocalCase> {};
+
+TEST_P(OffsetForLocalCase, GivesStandardPlusDaylightWhereItApplies) {
+  const auto& c = GetParam();
+  ScopedZone zone(c.tz);
+  EXPECT_EQ(Platform::OffsetForLocal(c.local, c.daylight), c.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OffsetForLocalCase,
+    testing::Values(
+        LocalCase{"plus8", "UTC-8", Ticks(2024, 7, 31, 13, 5), false, 8 * TicksPerHour},
+        LocalCase{"year1", "UTC-8", 0, false, 8 * TicksPerHour},
+        LocalCase{"max", "UTC+5", Platform::MaxTicks, false, -5 * TicksPerHour},
+        LocalCase{"ny_summer", "America/New_York", Ticks(2024, 7, 1, 12, 0), false, -4 * TicksPerHour},
+        LocalCase{"ny_winter", "America/New_York", Ticks(2024, 1, 1, 12, 0), false, -5 * TicksPerHour},
+        LocalCase{"ny_repeated_unmarked", "America/New_York", Ticks(2024, 11, 3, 1, 30), false, -5 * TicksPerHour},
+        LocalCase{"ny_repeated_marked", "America/New_York", Ticks(2024, 11, 3, 1, 30), true, -4 * TicksPerHour},
+        LocalCase{"ny_skipped", "America/New_York", Ticks(2024, 3, 10, 2, 30), false, -5 * TicksPerHour}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "platform/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::u16string expected;
+};
+
+class Utf8Decode : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Decode, DecodesWithOneReplacementPerMaximalInvalidSubpart) {
+  EXPECT_EQ(Platform::Utf8ToUtf16(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Decode,
+    testing::Values(
+        Utf8Case{"ascii", "abc", u"abc"},
+        Utf8Case{"two_byte", "\xC3\xA9", u"\u00E9"},
+        Utf8Case{"three_byte", "\xE2\x82\xAC", u"\u20AC"},
+        Utf8Case{"four_byte_pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        Utf8Case{"lone_continuation", "a\x80" "b", u"a\uFFFDb"},
+        Utf8Case{"truncated_three_byte", "\xE2\x82" "a", u"\uFFFDa"},
+        Utf8Case{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        Utf8Case{"truncated_four_byte_at_end", "\xF0\x9F\x98", u"\uFFFD"},
+        Utf8Case{"ff_byte", "\xFF", u"\uFFFD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf16Encode, LoneSurrogatesBecomeReplacement) {
+  EXPECT_EQ(Platform::Utf16ToUtf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
+  EXPECT_EQ(Platform::Utf16ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
+}
+
+TEST(Utf16Bytes, OddTrailingByteBecomesReplacement) {
+  EXPECT_EQ(Platform::Utf16LeToUtf16(std::string("A\0B", 3)), u"A\uFFFD");
+  EXPECT_EQ(Platform::Utf16BeToUtf16(std::string("\0A", 2)), u"A");
+  EXPECT_EQ(Platform::Utf32LeToUtf16(std::string("\x00\xD8\x00\x00", 4)), u"\uFFFD");
+}
+
+TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(Platform::Trim(u"\u3000\t a b\u00A0\u2028"), u"a b");
+  EXPECT_EQ(Platform::Trim(u"\u200Bx\u200B"), u"\u200Bx\u200B");  // not White_Space
+  EXPECT_EQ(Platform::Trim(u"   "), u"");
+}
+
+}  // namespace
