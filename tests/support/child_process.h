@@ -1,77 +1,88 @@
 #pragma once
-// Child processes for the tests: run a program to its end and collect what it
-// wrote, keep one running in the background (a server), or run one under a
-// pseudo-terminal so that its key waits really wait.
+// Runs a program as a child process, the way a player starts it: its own
+// working directory, an environment derived from the test's, standard input
+// from /dev/null (so key waits return at once), standard output captured.
+// Standard error goes to the test's own, so sanitizer reports show in the log.
 
-#include <sys/types.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace TestSupport {
 
-struct ChildOptions {
-  std::vector<std::string> Args;         // Args[0] is the program's path
-  std::vector<std::string> Environment;  // "NAME=value"; the child gets only these
-  std::filesystem::path WorkingDirectory;  // empty: the test's own
-  std::chrono::milliseconds Timeout{std::chrono::seconds(60)};
-};
-
 struct ChildResult {
-  int ExitCode = -1;  // -1 when it did not exit normally
-  bool TimedOut = false;
-  std::string Stdout;
-  std::string Stderr;
+  int exitCode = -1;  // -1 when a signal ended the child
+  std::string output;
 };
 
-// Runs the program with standard input from /dev/null (not a terminal) and
-// waits for it; a child still running after the time-out is killed.
-ChildResult RunChild(const ChildOptions& options);
+// Environment changes: a value sets the variable, nullopt removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
-// A child that runs in the background, standard input from /dev/null and its
-// output to the given file (or /dev/null). Killed by the destructor.
-class BackgroundChild {
- public:
-  BackgroundChild(const ChildOptions& options, const std::filesystem::path& outputFile = {});
-  ~BackgroundChild();
-  BackgroundChild(const BackgroundChild&) = delete;
-  BackgroundChild& operator=(const BackgroundChild&) = delete;
-  pid_t Pid() const { return pid_; }
-  bool Running();
+inline ChildResult RunChild(const std::filesystem::path& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& workingDirectory, const EnvChanges& env = {}) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : env) {
+    if (value) vars[name] = *value; else vars.erase(name);
+  }
+  std::vector<std::string> envStrings;
+  for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
 
- private:
-  pid_t pid_ = -1;
-};
+  std::vector<std::string> argStrings{program.string()};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
 
-// A child whose standard input, output and error are a pseudo-terminal.
-class PtyChild {
- public:
-  explicit PtyChild(const ChildOptions& options);
-  ~PtyChild();
-  PtyChild(const PtyChild&) = delete;
-  PtyChild& operator=(const PtyChild&) = delete;
-
-  // Reads output until it contains the text; returns false when the time
-  // runs out or the child closes the terminal first.
-  bool ReadUntil(const std::string& text, std::chrono::milliseconds timeout);
-  // Sends bytes as if typed.
-  void Type(const std::string& bytes);
-  // Reads what is left and waits for the end; returns the exit code, -1 when
-  // it did not end normally within the time-out (it is then killed).
-  int Wait(std::chrono::milliseconds timeout);
-  // Everything read so far.
-  const std::string& Output() const { return output_; }
-
- private:
-  bool ReadSome(std::chrono::milliseconds timeout);
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string output_;
-};
-
-// The environment of this test process as "NAME=value" entries.
-std::vector<std::string> CurrentEnvironment();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  const std::string cwd = workingDirectory.string();
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argStrings[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    throw std::runtime_error("cannot start " + argStrings[0] + ": " + std::strerror(rc));
+  }
+  ChildResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) { result.output.append(buffer, static_cast<size_t>(n)); continue; }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
 
 }  // namespace TestSupport

@@ -23,7 +23,7 @@ std::filesystem::path SourceDir() { return QUORVIK_SOURCE_DIR; }
 RankingServer::RankingServer(const RankingServerOptions& options) {
   const auto portFile = dir_.Path() / "port";
   SetControl(nlohmann::json::object());
-  ChildOptions child;
+  ProcessOptions child;
   child.Args = {"/usr/bin/python3", (SourceDir() / "tools" / "ranking_server.py").string(),
                 "--port", "0",
                 "--port-file", portFile.string(),
@@ -35,7 +35,7 @@ RankingServer::RankingServer(const RankingServerOptions& options) {
     child.Args.insert(child.Args.end(), {"--tls-cert", options.TlsCert.string(), "--tls-key", options.TlsKey.string()});
   }
   child.Environment = {"PATH=/usr/bin:/bin", "PYTHONDONTWRITEBYTECODE=1"};
-  child_ = std::make_unique<BackgroundChild>(child, dir_.Path() / "server.log");
+  child_ = std::make_unique<BackgroundProcess>(child, dir_.Path() / "server.log");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!std::filesystem::exists(portFile)) {
     if (std::chrono::steady_clock::now() > deadline || !child_->Running())
@@ -104,12 +104,12 @@ std::string HeaderOf(const nlohmann::json& request, const std::string& name) {
 }
 
 void MakeTestCertificate(const std::filesystem::path& folder, const std::string& stem) {
-  ChildOptions o;
+  ProcessOptions o;
   o.Args = {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
             "-keyout", (folder / (stem + ".key")).string(), "-out", (folder / (stem + ".crt")).string(),
             "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"};
   o.Environment = {"PATH=/usr/bin:/bin"};
-  const ChildResult r = RunChild(o);
+  const ProcessResult r = RunProcess(o);
   if (r.ExitCode != 0) throw std::runtime_error("openssl failed: " + r.Stderr);
 }
 

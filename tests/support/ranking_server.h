@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/child_process.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace TestSupport {
@@ -44,7 +44,7 @@ class RankingServer {
  private:
   TempDir dir_;
   nlohmann::json control_ = nlohmann::json::object();
-  std::unique_ptr<BackgroundChild> child_;
+  std::unique_ptr<BackgroundProcess> child_;
   int port_ = 0;
   bool tls_ = false;
 };

@@ -1,4 +1,4 @@
-#include "support/child_process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,7 +31,7 @@ struct Argv {
 };
 
 // In the child after fork: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(const ChildOptions& options, char* const* argv, char* const* envp) {
+[[noreturn]] void ExecChild(const ProcessOptions& options, char* const* argv, char* const* envp) {
   if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0) _exit(126);
   execve(argv[0], argv, envp);
   _exit(127);
@@ -64,7 +64,7 @@ std::vector<std::string> CurrentEnvironment() {
   return out;
 }
 
-ChildResult RunChild(const ChildOptions& options) {
+ProcessResult RunProcess(const ProcessOptions& options) {
   Argv argv(options.Args), envp(options.Environment);
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -80,7 +80,7 @@ ChildResult RunChild(const ChildOptions& options) {
   close(devnull);
   close(out[1]);
   close(err[1]);
-  ChildResult result;
+  ProcessResult result;
   const auto deadline = Clock::now() + options.Timeout;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.Stdout, &result.Stderr};
@@ -111,7 +111,7 @@ ChildResult RunChild(const ChildOptions& options) {
   return result;
 }
 
-BackgroundChild::BackgroundChild(const ChildOptions& options, const std::filesystem::path& outputFile) {
+BackgroundProcess::BackgroundProcess(const ProcessOptions& options, const std::filesystem::path& outputFile) {
   Argv argv(options.Args), envp(options.Environment);
   const int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const std::string output = outputFile.empty() ? std::string("/dev/null") : outputFile.string();
@@ -128,7 +128,7 @@ BackgroundChild::BackgroundChild(const ChildOptions& options, const std::filesys
   close(sink);
 }
 
-BackgroundChild::~BackgroundChild() {
+BackgroundProcess::~BackgroundProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     int status = 0;
@@ -136,7 +136,7 @@ BackgroundChild::~BackgroundChild() {
   }
 }
 
-bool BackgroundChild::Running() {
+bool BackgroundProcess::Running() {
   int status = 0;
   if (pid_ <= 0) return false;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -146,7 +146,7 @@ bool BackgroundChild::Running() {
   return true;
 }
 
-PtyChild::PtyChild(const ChildOptions& options) {
+PtyProcess::PtyProcess(const ProcessOptions& options) {
   Argv argv(options.Args), envp(options.Environment);
   pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
@@ -154,7 +154,7 @@ PtyChild::PtyChild(const ChildOptions& options) {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 }
 
-PtyChild::~PtyChild() {
+PtyProcess::~PtyProcess() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     int status = 0;
@@ -163,7 +163,7 @@ PtyChild::~PtyChild() {
   if (master_ >= 0) close(master_);
 }
 
-bool PtyChild::ReadSome(std::chrono::milliseconds timeout) {
+bool PtyProcess::ReadSome(std::chrono::milliseconds timeout) {
   pollfd fd{master_, POLLIN, 0};
   const int r = poll(&fd, 1, static_cast<int>(timeout.count()));
   if (r <= 0) return false;
@@ -174,7 +174,7 @@ bool PtyChild::ReadSome(std::chrono::milliseconds timeout) {
   return true;
 }
 
-bool PtyChild::ReadUntil(const std::string& text, std::chrono::milliseconds timeout) {
+bool PtyProcess::ReadUntil(const std::string& text, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (output_.find(text) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -188,12 +188,12 @@ bool PtyChild::ReadUntil(const std::string& text, std::chrono::milliseconds time
   return true;
 }
 
-void PtyChild::Type(const std::string& bytes) {
+void PtyProcess::Type(const std::string& bytes) {
   const ssize_t n = write(master_, bytes.data(), bytes.size());
   (void)n;
 }
 
-int PtyChild::Wait(std::chrono::milliseconds timeout) {
+int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline && ReadSome(std::chrono::milliseconds(50))) {
   }
