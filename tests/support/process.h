@@ -1,5 +1,5 @@
 #pragma once
-// Child processes for the tests: run a program to its end and collect what it
+// Processes for the tests: run a program to its end and collect what it
 // wrote, keep one running in the background (a server), or run one under a
 // pseudo-terminal so that its key waits really wait.
 
