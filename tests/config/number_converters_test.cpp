@@ -11,9 +11,15 @@
 #include "config/configuration.h"
 #include "config/typed_converters.h"
 #include "platform/utf.h"
+#include "user_locale.h"
 
 namespace Ini {
 namespace {
+
+class DecimalConverterLocalized : public TestSupport::LocalizedTest {};
+class DoubleConverterLocalized : public TestSupport::LocalizedTest {};
+class NumberConvertersLocalized : public TestSupport::LocalizedTest {};
+class SingleConverterLocalized : public TestSupport::LocalizedTest {};
 
 using Platform::U16;
 using Platform::Utf16ToUtf8;
@@ -30,7 +36,7 @@ struct DecimalRow {
   int Scale = 0;
 };
 
-TEST(DecimalConverterLocalized, Reads) {
+TEST_F(DecimalConverterLocalized, Reads) {
   const auto& c = Find(Types::Decimal());
   const std::u16string maxText = u"79228162514264337593543950335";
   const DecimalRow rows[] = {
@@ -126,7 +132,7 @@ Decimal Dec(uint32_t hi, uint32_t mid, uint32_t lo, bool negative, uint8_t scale
   return d;
 }
 
-TEST(DecimalConverterLocalized, Writes) {
+TEST_F(DecimalConverterLocalized, Writes) {
   const auto& c = Find(Types::Decimal());
   struct Row {
     Decimal Value;
@@ -152,7 +158,7 @@ TEST(DecimalConverterLocalized, Writes) {
   }
 }
 
-TEST(DecimalConverterLocalized, EqualityIsNumeric) {
+TEST_F(DecimalConverterLocalized, EqualityIsNumeric) {
   struct Row {
     Decimal A, B;
     bool Equal;
@@ -173,7 +179,7 @@ TEST(DecimalConverterLocalized, EqualityIsNumeric) {
   }
 }
 
-TEST(DecimalConverterLocalized, ReadsBackWhatItWrites) {
+TEST_F(DecimalConverterLocalized, ReadsBackWhatItWrites) {
   const auto& c = Find(Types::Decimal());
   std::mt19937 random(1234);
   std::vector<Decimal> values = {Dec(0, 0, 0, false, 0), Dec(0, 0, 0, true, 7),
@@ -313,7 +319,7 @@ void CheckFloatRow(const ITypeStringConverter& c, Type type, const FloatRow& row
   }
 }
 
-TEST(DoubleConverterLocalized, Reads) {
+TEST_F(DoubleConverterLocalized, Reads) {
   const auto& c = Find(Types::Double());
   std::vector<FloatRow> rows = CommonFloatRows();
   const std::vector<FloatRow> own = {
@@ -339,7 +345,7 @@ TEST(DoubleConverterLocalized, Reads) {
   for (const FloatRow& row : rows) CheckFloatRow<double>(c, Types::Double(), row);
 }
 
-TEST(SingleConverterLocalized, Reads) {
+TEST_F(SingleConverterLocalized, Reads) {
   const auto& c = Find(Types::Single());
   std::vector<FloatRow> rows = CommonFloatRows();
   const std::vector<FloatRow> own = {
@@ -365,7 +371,7 @@ TEST(SingleConverterLocalized, Reads) {
 
 // ---- Double and single: writing ------------------------------------------------
 
-TEST(DoubleConverterLocalized, Writes) {
+TEST_F(DoubleConverterLocalized, Writes) {
   const auto& c = Find(Types::Double());
   struct Row {
     double Value;
@@ -405,7 +411,7 @@ TEST(DoubleConverterLocalized, Writes) {
   EXPECT_EQ(c.ConvertToString(*c.TryConvertFromString(u"1e400", Types::Double())), u"Infinity");
 }
 
-TEST(SingleConverterLocalized, Writes) {
+TEST_F(SingleConverterLocalized, Writes) {
   const auto& c = Find(Types::Single());
   struct Row {
     float Value;
@@ -467,7 +473,7 @@ std::vector<F> BoundaryValues() {
   return v;
 }
 
-TEST(DoubleConverterLocalized, ReadsBackWhatItWrites) {
+TEST_F(DoubleConverterLocalized, ReadsBackWhatItWrites) {
   const auto& c = Find(Types::Double());
   for (double v : BoundaryValues<double, uint64_t>()) ExpectFloatRoundTrip<double, uint64_t>(c, v);
   std::mt19937_64 random(7);
@@ -483,7 +489,7 @@ TEST(DoubleConverterLocalized, ReadsBackWhatItWrites) {
   }
 }
 
-TEST(SingleConverterLocalized, ReadsBackWhatItWrites) {
+TEST_F(SingleConverterLocalized, ReadsBackWhatItWrites) {
   const auto& c = Find(Types::Single());
   for (float v : BoundaryValues<float, uint32_t>()) ExpectFloatRoundTrip<float, uint32_t>(c, v);
   std::mt19937 random(7);
@@ -493,7 +499,7 @@ TEST(SingleConverterLocalized, ReadsBackWhatItWrites) {
   }
 }
 
-TEST(NumberConvertersLocalized, EmptyTextIsZeroOneBlankIsNone) {
+TEST_F(NumberConvertersLocalized, EmptyTextIsZeroOneBlankIsNone) {
   const MaybeValue d = Find(Types::Double()).TryConvertFromString(u"", Types::Double());
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(std::bit_cast<uint64_t>(d->Get<double>()), 0u);
