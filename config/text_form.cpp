@@ -41,7 +41,7 @@ std::u16string ConfigurationElement::ToString() const {
 
 std::u16string ConfigurationElement::GetFormattedComment() const {
   // Only the first line of the comment fits behind the element's line.
-  const std::u16string_view comment = comment_.value_or(u"");
+  const std::u16string_view comment = comment_ ? std::u16string_view(*comment_) : std::u16string_view();
   std::u16string out;
   AppendCommentLine(out, comment.substr(0, comment.find_first_of(u"\r\n")));
   return out;
@@ -49,7 +49,7 @@ std::u16string ConfigurationElement::GetFormattedComment() const {
 
 std::u16string ConfigurationElement::GetFormattedPreComment() const {
   // Lines are cut at CR LF and at a lone LF; a lone CR stays inside its line.
-  const std::u16string_view text = preComment_.value_or(u"");
+  const std::u16string_view text = preComment_ ? std::u16string_view(*preComment_) : std::u16string_view();
   std::u16string out;
   size_t start = 0;
   for (;;) {
