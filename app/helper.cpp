@@ -1,16 +1,101 @@
 #include "app/helper.h"
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/command.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/sha1.h"
+#include "platform/utf.h"
 
 namespace Quorvik {
 namespace {
 
+constexpr std::u16string_view kSettingsFile = u"spawn.ini";
+constexpr std::u16string_view kSettingsSection = u"Settings";
+constexpr std::u16string_view kNameSetting = u"Name";
+constexpr std::u16string_view kLocalGameSetting = u"LocalGame";
+constexpr std::u16string_view kProcessorCommand = u"wmic cpu get processorid";
+constexpr std::u16string_view kBaseboardCommand = u"wmic baseboard get serialnumber";
+constexpr std::u16string_view kUserCommand = u"whoami /user";
+
+// The output of an identity command does not have the expected shape.
+class IdentityError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 void AppendTwoDigits(std::u16string& out, int value) {
   out.push_back(static_cast<char16_t>(u'0' + value / 10));
   out.push_back(static_cast<char16_t>(u'0' + value % 10));
+}
+
+// The text of one setting of section Settings in spawn.ini, read afresh. A
+// missing section or setting reads as an empty text.
+std::u16string ReadSpawnSetting(std::u16string_view name) {
+  (void)name;
+  (void)kSettingsSection;
+  (void)kSettingsFile;
+  throw std::logic_error("The configuration reader is not available in this build.");
+}
+
+// The pieces between the CR LF pairs of a command's output, empty ones
+// included: k pairs give k + 1 pieces.
+std::vector<std::u16string_view> CutAtCrLf(std::u16string_view output) {
+  std::vector<std::u16string_view> pieces;
+  size_t start = 0;
+  for (;;) {
+    const size_t cut = output.find(u"\r\n", start);
+    if (cut == std::u16string_view::npos) break;
+    pieces.push_back(output.substr(start, cut - start));
+    start = cut + 2;
+  }
+  pieces.push_back(output.substr(start));
+  return pieces;
+}
+
+// The value line of a wmic query: its third piece, without any carriage
+// return, trimmed.
+std::u16string ValueOfQuery(std::u16string_view output) {
+  const auto pieces = CutAtCrLf(output);
+  if (pieces.size() < 3) throw IdentityError("The command's output has too few lines.");
+  std::u16string value;
+  for (char16_t c : pieces[2]) {
+    if (c != u'\r') value.push_back(c);
+  }
+  return std::u16string(Platform::Trim(value));
+}
+
+// The user line's security identifier without its last part: from the
+// line's first blank (kept) up to its last hyphen-minus (dropped).
+std::u16string UserOfQuery(std::u16string_view output) {
+  const auto pieces = CutAtCrLf(output);
+  if (pieces.size() < 8) throw IdentityError("The user command's output has too few lines.");
+  const std::u16string_view line = pieces[7];
+  const size_t blank = line.find(u' ');
+  const size_t hyphen = line.rfind(u'-');
+  if (blank == std::u16string_view::npos || hyphen == std::u16string_view::npos || hyphen < blank) {
+    throw IdentityError("The user line cannot be cut.");
+  }
+  return std::u16string(line.substr(blank, hyphen - blank));
+}
+
+std::u16string ComputeOnlineId() {
+  std::u16string identityText = ValueOfQuery(Helper::CmdProxy(kProcessorCommand));
+  identityText += ValueOfQuery(Helper::CmdProxy(kBaseboardCommand));
+  identityText += UserOfQuery(Helper::CmdProxy(kUserCommand));
+  const std::u16string hash = Helper::SetId(identityText);
+  if (hash.size() < 6) throw IdentityError("The identity hash is too short.");
+  return hash.substr(0, 6);
+}
+
+[[noreturn]] void FailIdentity() {
+  Helper::Print(u"Can't Read ZuZED!");
+  Platform::ConsoleWriteLine(u"Press Any Key Exit.");
+  Helper::WaitKeyAndExit();
 }
 
 }  // namespace
@@ -33,6 +118,72 @@ void Helper::Print(std::u16string_view message) {
 void Helper::WaitKeyAndExit() {
   Platform::ConsoleWaitKey();
   Platform::EndProcess(0);
+}
+
+const std::u16string& Helper::BasePath() {
+  static const std::u16string path = [] {
+    std::u16string folder = Platform::ExecutableDirectory();
+    if (folder.empty() || (folder.back() != u'/' && folder.back() != u'\\')) {
+      folder.push_back(Platform::DirectorySeparator());
+    }
+    return folder;
+  }();
+  return path;
+}
+
+std::u16string Helper::GetLocalPlayerName() { return ReadSpawnSetting(kNameSetting); }
+
+std::u16string Helper::GetOnlineId() {
+  try {
+    return ComputeOnlineId();
+  } catch (...) {
+    // Every failure of the identity, whatever raised it, ends the same way.
+  }
+  FailIdentity();
+}
+
+std::u16string Helper::SetId(std::u16string_view identityText) {
+  const size_t n = ReadSpawnSetting(kLocalGameSetting).size();
+  const std::u16string hash = CalculateSHA1ForString(identityText);
+  if (n > 8) throw std::out_of_range("The LocalGame value is longer than 8 characters.");
+  return hash.substr(0, 8 - n);
+}
+
+std::u16string Helper::CalculateSHA1ForString(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    // A high surrogate followed by a low one is one character, one byte.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+    bytes.push_back('?');
+  }
+  const auto digest = Platform::Sha1(bytes);
+  return BytesToString(digest);
+}
+
+std::u16string Helper::BytesToString(std::span<const std::uint8_t> bytes) {
+  static constexpr char16_t kDigits[] = u"0123456789abcdef";
+  std::u16string text;
+  text.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    text.push_back(kDigits[b >> 4]);
+    text.push_back(kDigits[b & 0x0F]);
+  }
+  return text;
+}
+
+std::u16string Helper::CmdProxy(std::u16string_view commandLine) {
+  try {
+    return Platform::RunCommandLine(commandLine);
+  } catch (const std::exception& e) {
+    Platform::ConsoleWriteLine(Platform::Utf8ToUtf16(e.what()));
+  }
+  return std::u16string();
 }
 
 }  // namespace Quorvik
