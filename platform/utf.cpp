@@ -145,6 +145,28 @@ std::u16string Utf16BeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes,
 std::u16string Utf32LeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, true); }
 std::u16string Utf32BeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, false); }
 
+std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
+  std::u16string out(text);
+  const size_t n = out.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (IsHighSurrogate(out[i]) && i + 1 < n && IsLowSurrogate(out[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(out[i]) || IsLowSurrogate(out[i])) {
+      out[i] = kReplacement;
+    }
+  }
+  return out;
+}
+
+std::u16string AsciiToUtf16(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'?');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (b < 0x80) out[i] = b;
+  }
+  return out;
+}
+
 bool IsWhiteSpace(char16_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   switch (c) {

@@ -21,6 +21,14 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf16LeToUtf16(std::string_view bytes);
 std::u16string Utf16BeToUtf16(std::string_view bytes);
 
+// Replaces every surrogate code unit that is not part of a high-low pair with
+// U+FFFD, so the result is well-formed UTF-16.
+std::u16string ReplaceUnpairedSurrogates(std::u16string_view text);
+
+// Decodes single-byte ASCII: bytes 0x00..0x7F are U+0000..U+007F, every byte
+// from 0x80 up becomes "?". One character per byte, nothing removed.
+std::u16string AsciiToUtf16(std::string_view bytes);
+
 // Decodes UTF-32 bytes; values that are not scalar values, and a trailing
 // group of fewer than four bytes, become U+FFFD.
 std::u16string Utf32LeToUtf16(std::string_view bytes);
