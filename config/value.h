@@ -106,7 +106,14 @@ class TypeInfo {
 
 // The built-in types and the ways to make the others. Every function returns
 // the same Type for the same arguments, except Enumeration and Other, each
-// call of which makes a new type.
+// call of which makes a new type. All of them may be called from any thread;
+// a Type lives until the process ends.
+//
+// Names: a built-in kind's full and short name are the same word: "Boolean",
+// "Byte", "Char", "DateTime", "Decimal", "Double", "Int16", "Int32", "Int64",
+// "SByte", "Single", "String", "UInt16", "UInt32", "UInt64". An optional
+// type is "Optional<" + the underlying name + ">", an array type the element
+// name followed by "[]" (one dimension) or "[,]", "[,,]", ... (more).
 namespace Types {
 Type Boolean();
 Type Byte();
@@ -124,10 +131,16 @@ Type UInt16();
 Type UInt32();
 Type UInt64();
 Type OptionalOf(Type underlying);
+// rank must be 1 or more.
 Type ArrayOf(Type element, int rank = 1);
+// The one type that stands for every enumeration (named "Enum"): the key of
+// the converter map's enumeration entry. It has no members.
+Type AnyEnumeration();
 // fullName may be namespace-qualified ("My.Color"); the short name is the
 // part after the last ".".
 Type Enumeration(std::u16string fullName, std::vector<EnumMember> members);
+// A caller type served by the fallback converter through its conversion;
+// a null conversion makes every fallback conversion of it fail.
 Type Other(std::u16string fullName, std::shared_ptr<const TextConversion> conversion);
 }  // namespace Types
 
@@ -159,8 +172,10 @@ class Value {
   const ArrayValue& Array() const { return *std::get<std::shared_ptr<const ArrayValue>>(payload_); }
 
   // The value's own plain text form: "True"/"False", the character, the
-  // text, an enumeration member's name (or its decimal number when no member
-  // has the value), numbers in the invariant form.
+  // text, an enumeration member's name (the first declared when several
+  // share the value; its decimal number when none has it), numbers and
+  // date-times as their converters write them under the invariant culture,
+  // and for an array or a caller type the type's full name.
   std::u16string PlainText() const;
 
  private:
@@ -217,9 +232,19 @@ INI_BUILTIN_TYPE(uint64_t, UInt64)
 template <class T>
 Type TypeOf() { return TypeOfImpl<T>::Get(); }
 
+// An optional value is either none or a value of the underlying type: no
+// Value ever has an optional type.
 template <class T>
 struct TypeOfImpl<std::optional<T>> {
   static Type Get() { return Types::OptionalOf(TypeOf<T>()); }
+  static MaybeValue ToValue(const std::optional<T>& v) {
+    if (!v) return std::nullopt;
+    return TypeOfImpl<T>::ToValue(*v);
+  }
+  static std::optional<T> FromValue(const MaybeValue& v) {
+    if (!v) return std::nullopt;
+    return TypeOfImpl<T>::FromValue(*v);
+  }
 };
 
 template <class T>
@@ -234,8 +259,30 @@ struct TypeOfImpl<std::vector<T>> {
   }
 };
 
-// Wraps a C++ value (a scalar or a std::vector of scalars) as a Value.
+// Wraps a C++ value (a scalar or a std::vector of scalars) as a Value; a
+// std::optional becomes a MaybeValue.
 template <class T>
-Value ToValue(const T& v) { return TypeOfImpl<T>::ToValue(v); }
+auto ToValue(const T& v) { return TypeOfImpl<T>::ToValue(v); }
+
+// Unwraps a value of TypeOf<T>() as a T (a MaybeValue for std::optional<T>).
+// Raises std::bad_variant_access when the payload is of another kind.
+template <class T, class V>
+T FromValue(const V& v) { return TypeOfImpl<T>::FromValue(v); }
+
+// A base for CustomType<E> of a caller's enumeration E: only Get() is left
+// to write, for example
+//   template <> struct Ini::CustomType<Color> : Ini::EnumCustomType<Color> {
+//     static Ini::Type Get() {
+//       static const Ini::Type t = Ini::Types::Enumeration(u"My.Color", {{u"Red", 0}, {u"Green", 1}});
+//       return t;
+//     }
+//   };
+template <class E>
+struct EnumCustomType {
+  static Value ToValue(const E& e) {
+    return Value(CustomType<E>::Get(), EnumValue{static_cast<int64_t>(e)});
+  }
+  static E FromValue(const Value& v) { return static_cast<E>(v.Get<EnumValue>().Number); }
+};
 
 }  // namespace Ini

@@ -22,9 +22,10 @@ std::u16string CultureTimeSeparator();
 
 struct UtcOffset {
   int64_t OffsetTicks = 0;
-  // The instant lies in daylight-saving time inside the interval that the
-  // clocks repeat when they are put back, so the local time it gives occurs
-  // twice and this is its daylight occurrence.
+  // The instant lies inside the interval that the clocks repeat when they are
+  // put back, before the change, so the local time it gives occurs twice and
+  // this is its first, daylight-saving occurrence (the one with the larger
+  // offset, whatever daylight flag the zone data gives it).
   bool AmbiguousDaylight = false;
 };
 
@@ -33,9 +34,10 @@ UtcOffset OffsetAtUtc(int64_t utcTicks);
 
 // The zone's offset for a local date-time (ticks 0..MaxTicks): its standard
 // offset plus the daylight delta when the time lies in daylight-saving time.
-// Inside a repeated interval the time counts as daylight time only when
-// daylightOccurrence is set; inside a skipped interval it takes the standard
-// offset.
+// Inside a repeated interval the time counts as daylight time (the larger
+// offset, in force before the clocks went back) only when daylightOccurrence
+// is set; inside a skipped interval it takes the offset in force before the
+// clocks went forward, the standard one.
 int64_t OffsetForLocal(int64_t localTicks, bool daylightOccurrence);
 
 }  // namespace Platform

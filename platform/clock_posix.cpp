@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -16,16 +17,12 @@ constexpr int64_t kUnixEpochSeconds = UnixEpochTicks / TicksPerSecond;
 // No zone has put its clocks back by more than this at once.
 constexpr int64_t kMaxDaylightDeltaSeconds = 3 * 3600;
 
-struct ZoneState {
-  int64_t OffsetSeconds;
-  bool Daylight;
-};
-
-ZoneState ZoneAt(int64_t unixSeconds) {
+// The zone's offset from UTC in seconds at a Unix instant.
+int64_t ZoneAt(int64_t unixSeconds) {
   const time_t t = static_cast<time_t>(unixSeconds);
   struct tm tm {};
-  if (localtime_r(&t, &tm) == nullptr) return {0, false};
-  return {static_cast<int64_t>(tm.tm_gmtoff), tm.tm_isdst > 0};
+  if (localtime_r(&t, &tm) == nullptr) return 0;
+  return static_cast<int64_t>(tm.tm_gmtoff);
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -69,19 +66,20 @@ std::u16string CultureTimeSeparator() {
 UtcOffset OffsetAtUtc(int64_t utcTicks) {
   tzset();
   const int64_t u = FloorDiv(utcTicks, TicksPerSecond) - kUnixEpochSeconds;
-  const ZoneState here = ZoneAt(u);
-  UtcOffset result{here.OffsetSeconds * TicksPerSecond, false};
-  if (!here.Daylight) return result;
-  // Daylight time: is a transition that puts the clocks back close enough
-  // ahead that this local time will be shown again after it?
-  const ZoneState ahead = ZoneAt(u + kMaxDaylightDeltaSeconds);
-  if (ahead.OffsetSeconds >= here.OffsetSeconds) return result;
+  const int64_t here = ZoneAt(u);
+  UtcOffset result{here * TicksPerSecond, false};
+  // Is a transition that puts the clocks back close enough ahead that this
+  // local time will be shown again after it? The zone's daylight flag is not
+  // asked: zones kept with a negative daylight saving (Europe/Dublin's winter
+  // time) flag the later occurrence, yet the earlier one is their summer time.
+  const int64_t ahead = ZoneAt(u + kMaxDaylightDeltaSeconds);
+  if (ahead >= here) return result;
   int64_t lo = u, hi = u + kMaxDaylightDeltaSeconds;  // offset changes in (lo, hi]
   while (hi - lo > 1) {
     const int64_t mid = lo + (hi - lo) / 2;
-    if (ZoneAt(mid).OffsetSeconds == here.OffsetSeconds) lo = mid; else hi = mid;
+    if (ZoneAt(mid) == here) lo = mid; else hi = mid;
   }
-  const int64_t delta = here.OffsetSeconds - ZoneAt(hi).OffsetSeconds;
+  const int64_t delta = here - ZoneAt(hi);
   result.AmbiguousDaylight = delta > 0 && u >= hi - delta;
   return result;
 }
@@ -91,27 +89,27 @@ int64_t OffsetForLocal(int64_t localTicks, bool daylightOccurrence) {
   const int64_t s = FloorDiv(localTicks, TicksPerSecond) - kUnixEpochSeconds;
   // The offsets in force a day before and a day after; a local time can only
   // be read with one of them.
-  const ZoneState before = ZoneAt(s - 86400);
-  const ZoneState after = ZoneAt(s + 86400);
-  const ZoneState atBefore = ZoneAt(s - before.OffsetSeconds);
-  const ZoneState atAfter = ZoneAt(s - after.OffsetSeconds);
-  const bool validBefore = atBefore.OffsetSeconds == before.OffsetSeconds;
-  const bool validAfter = atAfter.OffsetSeconds == after.OffsetSeconds;
+  const int64_t before = ZoneAt(s - 86400);
+  const int64_t after = ZoneAt(s + 86400);
+  const int64_t atBefore = ZoneAt(s - before);
+  const int64_t atAfter = ZoneAt(s - after);
+  const bool validBefore = atBefore == before;
+  const bool validAfter = atAfter == after;
   int64_t offset;
-  if (before.OffsetSeconds == after.OffsetSeconds) {
-    offset = validBefore ? before.OffsetSeconds : atBefore.OffsetSeconds;
+  if (before == after) {
+    offset = validBefore ? before : atBefore;
   } else if (validBefore && validAfter) {
-    // A repeated interval: the daylight occurrence only when marked.
-    const ZoneState& daylight = atBefore.Daylight ? atBefore : atAfter;
-    const ZoneState& standard = atBefore.Daylight ? atAfter : atBefore;
-    offset = daylightOccurrence ? daylight.OffsetSeconds : standard.OffsetSeconds;
+    // A repeated interval. Its first occurrence, before the clocks went back,
+    // has the larger offset: that is the daylight one, taken only when marked.
+    offset = daylightOccurrence ? std::max(before, after) : std::min(before, after);
   } else if (validBefore) {
-    offset = before.OffsetSeconds;
+    offset = before;
   } else if (validAfter) {
-    offset = after.OffsetSeconds;
+    offset = after;
   } else {
-    // A skipped interval: the standard offset.
-    offset = !before.Daylight ? before.OffsetSeconds : after.OffsetSeconds;
+    // A skipped interval: the offset in force before the clocks went forward,
+    // which is the standard one.
+    offset = before;
   }
   return offset * TicksPerSecond;
 }

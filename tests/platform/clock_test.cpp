@@ -46,7 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         UtcCase{"ny_before_repeat", "America/New_York", Ticks(2024, 11, 3, 4, 59), -4 * TicksPerHour, false},
         UtcCase{"ny_repeated_daylight", "America/New_York", Ticks(2024, 11, 3, 5, 30), -4 * TicksPerHour, true},
         UtcCase{"ny_repeated_standard", "America/New_York", Ticks(2024, 11, 3, 6, 30), -5 * TicksPerHour, false},
-        UtcCase{"st_johns", "America/St_Johns", Ticks(2024, 1, 15, 12, 0), -(3 * TicksPerHour + 30 * TicksPerMinute), false}),
+        UtcCase{"st_johns", "America/St_Johns", Ticks(2024, 1, 15, 12, 0), -(3 * TicksPerHour + 30 * TicksPerMinute), false},
+        // Dublin's zone data flags winter as its daylight time (negative
+        // saving); the summer hour before 2024-10-27 01:00 UTC is still the
+        // first occurrence of the repeated hour.
+        UtcCase{"dublin_repeated_summer", "Europe/Dublin", Ticks(2024, 10, 27, 0, 30), 1 * TicksPerHour, true},
+        UtcCase{"dublin_repeated_winter", "Europe/Dublin", Ticks(2024, 10, 27, 1, 30), 0, false},
+        UtcCase{"dublin_winter", "Europe/Dublin", Ticks(2024, 1, 15, 12, 0), 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LocalCase {
@@ -75,7 +81,49 @@ INSTANTIATE_TEST_SUITE_P(
         LocalCase{"ny_winter", "America/New_York", Ticks(2024, 1, 1, 12, 0), false, -5 * TicksPerHour},
         LocalCase{"ny_repeated_unmarked", "America/New_York", Ticks(2024, 11, 3, 1, 30), false, -5 * TicksPerHour},
         LocalCase{"ny_repeated_marked", "America/New_York", Ticks(2024, 11, 3, 1, 30), true, -4 * TicksPerHour},
-        LocalCase{"ny_skipped", "America/New_York", Ticks(2024, 3, 10, 2, 30), false, -5 * TicksPerHour}),
+        LocalCase{"ny_skipped", "America/New_York", Ticks(2024, 3, 10, 2, 30), false, -5 * TicksPerHour},
+        LocalCase{"dublin_summer", "Europe/Dublin", Ticks(2024, 7, 1, 12, 0), false, 1 * TicksPerHour},
+        LocalCase{"dublin_repeated_unmarked", "Europe/Dublin", Ticks(2024, 10, 27, 1, 30), false, 0},
+        LocalCase{"dublin_repeated_marked", "Europe/Dublin", Ticks(2024, 10, 27, 1, 30), true, 1 * TicksPerHour},
+        LocalCase{"dublin_skipped", "Europe/Dublin", Ticks(2024, 3, 31, 1, 30), false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What the database reader makes of a UTC instant (local time, marked when it
+// is the first of two) must give back the same offset when written: every
+// quarter hour across both of a year's transitions.
+struct RoundTripCase {
+  const char* name;
+  const char* tz;
+  int64_t springDay;
+  int64_t autumnDay;
+};
+
+class LocalRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(LocalRoundTrip, OffsetForLocalUndoesOffsetAtUtc) {
+  const auto& c = GetParam();
+  ScopedZone zone(c.tz);
+  for (const int64_t day : {c.springDay, c.autumnDay}) {
+    for (int64_t utc = day - Platform::TicksPerDay; utc < day + Platform::TicksPerDay; utc += 15 * TicksPerMinute) {
+      const Platform::UtcOffset at = Platform::OffsetAtUtc(utc);
+      const int64_t local = utc + at.OffsetTicks;
+      EXPECT_EQ(Platform::OffsetForLocal(local, at.AmbiguousDaylight), at.OffsetTicks) << "utc ticks " << utc;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalRoundTrip,
+    testing::Values(
+        RoundTripCase{"new_york", "America/New_York", Ticks(2024, 3, 10, 0, 0), Ticks(2024, 11, 3, 0, 0)},
+        RoundTripCase{"dublin", "Europe/Dublin", Ticks(2024, 3, 31, 0, 0), Ticks(2024, 10, 27, 0, 0)},
+        RoundTripCase{"st_johns", "America/St_Johns", Ticks(2024, 3, 10, 0, 0), Ticks(2024, 11, 3, 0, 0)},
+        RoundTripCase{"lord_howe_half_hour", "Australia/Lord_Howe", Ticks(2024, 10, 6, 0, 0), Ticks(2024, 4, 7, 0, 0)},
+        RoundTripCase{"casablanca_ramadan", "Africa/Casablanca", Ticks(2024, 3, 10, 0, 0), Ticks(2024, 4, 14, 0, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// Ini::Configuration: the library-wide settings and the converter map
+// (process-wide), and a parsed configuration: an ordered list of sections.
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "config/converters.h"
+#include "config/culture.h"
+#include "config/value.h"
+
+namespace Ini {
+
+class Configuration {
+ public:
+  // ---- Library-wide settings --------------------------------------------
+  // Set to their defaults once per process before the first use of any of
+  // them (also when several threads arrive at once) and read without a lock
+  // afterwards. The writable ones may be changed by a caller (the tests do);
+  // nothing in the library or the program changes them, and a change is not
+  // safe while another thread uses the library.
+
+  // The copy of the invariant culture by which numbers and date-times are
+  // written and read; never changed.
+  static const Culture& FormatCulture();
+  // The characters that start a comment: '#' then ';'.
+  static std::vector<char16_t>& CommentChars();
+  // The character written before a comment: '#'.
+  static char16_t& OutputCommentChar();
+  // The separator of array elements: ','.
+  static char16_t& ArraySeparator();
+  // Write values without added quote marks. Off.
+  static bool& WriteRawValues();
+  // Do not read or write inline comments. Off.
+  static bool& SkipInlineComments();
+  // Do not read or write the comment lines before an element. Off.
+  static bool& SkipPreComments();
+  // Write " = " instead of "=" between a name and its value. Off.
+  static bool& SpacesAroundEquals();
+
+  // One entry of the converter map.
+  struct ConverterEntry {
+    Type Key;
+    const ITypeStringConverter* Converter;
+  };
+  // The 16 typed converters by value type, in their fixed order (boolean,
+  // 8-bit unsigned, character, date-time, decimal, double, enumeration, 16-,
+  // 32- and 64-bit signed, 8-bit signed, single, text, 16-, 32- and 64-bit
+  // unsigned). The enumeration entry's key is Types::AnyEnumeration(). The
+  // map owns the converters; it never changes.
+  static const std::vector<ConverterEntry>& ConvertersByType();
+  // The converter for every type without a map entry.
+  static const ITypeStringConverter& FallbackConverter();
+
+  // Returns the converter for a type (not null): the enumeration entry for
+  // every enumeration type, the entry of exactly that type otherwise
+  // (optional and array types have none), and the fallback converter when
+  // there is no entry. The same type always gives the same instance.
+  static const ITypeStringConverter& FindTypeStringConverter(Type type);
+
+  // ---- instance side: sections list, Add, FindSection, GetOrCreateSection,
+  // enumeration, LoadFromFile, LoadFromString ------------------------------
+};
+
+}  // namespace Ini
