@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct HashCase {
   const char* name;
   std::u16string text;
   std::u16string sha1;
+  friend std::ostream& operator<<(std::ostream& os, const HashCase& c) { return os << c.name; }
 };
 
 class Sha1ForString : public testing::TestWithParam<HashCase> {};

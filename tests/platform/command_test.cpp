@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "platform/utf.h"
@@ -40,6 +41,7 @@ struct OutputCase {
   const char* name;
   const char* command;
   std::u16string output;
+  friend std::ostream& operator<<(std::ostream& os, const OutputCase& c) { return os << c.name; }
 };
 
 class RunCommandOutput : public testing::TestWithParam<OutputCase> {};
