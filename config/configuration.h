@@ -3,11 +3,16 @@
 // (process-wide), and a parsed configuration: an ordered list of sections.
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "config/converters.h"
 #include "config/culture.h"
+#include "config/element_list.h"
+#include "config/section.h"
 #include "config/value.h"
 
 namespace Ini {
@@ -61,6 +66,42 @@ class Configuration {
 
   // ---- instance side: sections list, Add, FindSection, GetOrCreateSection,
   // enumeration, LoadFromFile, LoadFromString ------------------------------
+
+  using SectionRange = ElementList<Section>::Range;
+
+  // An empty configuration. A configuration can be moved but not copied:
+  // its sections are shared objects, and a copy would be a second list of
+  // the same objects.
+  Configuration() = default;
+  Configuration(const Configuration&) = delete;
+  Configuration& operator=(const Configuration&) = delete;
+  Configuration(Configuration&&) = default;
+  Configuration& operator=(Configuration&&) = default;
+
+  // Appends the section at the end. Raises MissingArgumentException naming
+  // "section" for a null section, and ArgumentException "The specified
+  // section already exists in the configuration." when this very object is
+  // in the list already; a refused call changes nothing.
+  void Add(std::shared_ptr<Section> section);
+
+  // Returns the first section whose name matches ordinally ignoring case, or
+  // null (always for a none or empty name). Raises nothing.
+  std::shared_ptr<Section> FindSection(std::optional<std::u16string_view> name) const;
+
+  // Returns the first section of that name, or appends and returns a new
+  // empty one (in memory only). Raises MissingArgumentException naming
+  // "name" when nothing matches and the name is none or empty; the
+  // configuration is then unchanged.
+  std::shared_ptr<Section> GetOrCreateSection(std::optional<std::u16string_view> name);
+
+  // Returns the sections in list order. A step of the enumeration raises
+  // InvalidOperationException once a section was appended after it began.
+  SectionRange GetEnumerator() const { return sections_.Enumerate(); }
+  ElementList<Section>::Iterator begin() const { return GetEnumerator().begin(); }
+  ElementList<Section>::Iterator end() const { return GetEnumerator().end(); }
+
+ private:
+  ElementList<Section> sections_;
 };
 
 }  // namespace Ini

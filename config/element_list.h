@@ -1,0 +1,109 @@
+#pragma once
+// The ordered list of shared elements inside a configuration (its sections)
+// or a section (its settings). It only grows, and it counts its changes so
+// that an enumeration started before an append fails instead of going on over
+// a list that is no longer the one it started on.
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "config/errors.h"
+
+namespace Ini {
+
+template <class T>
+class ElementList {
+ public:
+  // A forward iterator over the list's elements in order. Dereferencing and
+  // advancing raise InvalidOperationException once the list was appended to
+  // after the iterator was made. Elements come out by value (shared
+  // references), so an append inside a loop leaves no dangling reference.
+  class Iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::shared_ptr<T>;
+    using difference_type = std::ptrdiff_t;
+    using reference = std::shared_ptr<T>;
+
+    Iterator() = default;
+
+    // Returns the current element; raises InvalidOperationException when the
+    // list changed since the enumeration began.
+    std::shared_ptr<T> operator*() const {
+      Check();
+      return list_->items_[index_];
+    }
+    // Steps to the next element; raises InvalidOperationException when the
+    // list changed since the enumeration began.
+    Iterator& operator++() {
+      Check();
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return list_ == other.list_ && index_ == other.index_; }
+
+   private:
+    friend class ElementList;
+    Iterator(const ElementList* list, size_t index) : list_(list), index_(index), version_(list->version_) {}
+    void Check() const {
+      if (list_->version_ != version_)
+        throw InvalidOperationException(u"Collection was modified; enumeration operation may not execute.");
+    }
+
+    const ElementList* list_ = nullptr;
+    size_t index_ = 0;
+    uint64_t version_ = 0;
+  };
+
+  // The iterator range of one enumeration; its end is fixed when it is made.
+  class Range {
+   public:
+    Iterator begin() const { return begin_; }
+    Iterator end() const { return end_; }
+
+   private:
+    friend class ElementList;
+    Range(Iterator b, Iterator e) : begin_(b), end_(e) {}
+    Iterator begin_;
+    Iterator end_;
+  };
+
+  Range Enumerate() const { return Range(Iterator(this, 0), Iterator(this, items_.size())); }
+
+  // Returns whether this very object (identity, not name) is in the list.
+  bool Contains(const T* element) const { return members_.count(element) != 0; }
+
+  // Appends at the end; the caller has made sure the element is present.
+  void Append(std::shared_ptr<T> element) {
+    items_.push_back(std::move(element));
+    members_.insert(items_.back().get());
+    ++version_;
+  }
+
+  // Returns the first element for which match(element) holds, or null.
+  template <class Match>
+  std::shared_ptr<T> FindFirst(Match match) const {
+    for (const auto& e : items_)
+      if (match(*e)) return e;
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::shared_ptr<T>> items_;
+  // Identity index for the duplicate test of Add, so that appending stays
+  // cheap however long the list grows.
+  std::unordered_set<const T*> members_;
+  uint64_t version_ = 0;
+};
+
+}  // namespace Ini
