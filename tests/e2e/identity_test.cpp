@@ -93,6 +93,14 @@ TEST_F(GameFolder, WithoutTheStandInsTheIdentityFails) {
   EXPECT_TRUE(IsIdentityFailure(r)) << r.Stdout;
 }
 
+TEST_F(GameFolder, TheStandInsDefaultsGiveTheirKnownIdentity) {
+  // The SHA-1 of the joined default texts begins 3863a2b7.
+  WriteSpawnIni("[Settings]\r\nName=Player\r\nLocalGame=\r\n");
+  const ProcessResult r = Probe({"online-id"});
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout, "online-id=[3863a2]\r\n");
+}
+
 // The cutting of the three commands' outputs.
 struct CutCase {
   const char* name;
@@ -264,6 +272,24 @@ TEST_F(GameFolder, PlayerNameIgnoresTheSpawnIniOfTheWorkingDirectory) {
   WriteSpawnIni("[Settings]\r\nName=Beside\r\n");
   dir_.Write("elsewhere/spawn.ini", "[Settings]\r\nName=Elsewhere\r\n");
   EXPECT_EQ(Probe({"player-name"}).Stdout, "player-name=[Beside]\r\n");
+}
+
+TEST_F(GameFolder, PlayerNamePassesTheReadersErrorsToTheCaller) {
+  WriteSpawnIni("[Settings]\r\njunk line\r\n");
+  ProcessResult r = Probe({"player-name"});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Stdout.rfind("ini: Line 2: ", 0), 0u) << r.Stdout;
+
+  WriteSpawnIni("[Settings]\r\nName={a,b}\r\n");
+  r = Probe({"player-name"});
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_EQ(r.Stdout.rfind("ini: ", 0), 0u) << r.Stdout;
+}
+
+TEST_F(GameFolder, AMalformedSpawnIniEndsTheIdentity) {
+  WriteSpawnIni("[Settings]\r\njunk line\r\n");
+  const ProcessResult r = Probe({"online-id"});
+  EXPECT_TRUE(IsIdentityFailure(r)) << r.Stdout;
 }
 
 TEST_F(GameFolder, AMissingSpawnIniRaisesFileNotFoundToTheCaller) {
