@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "app/helper.h"
@@ -39,10 +38,14 @@ std::string IdentityOf(const std::u16string& identityText) {
   return Platform::Utf16ToUtf8(Helper::CalculateSHA1ForString(identityText).substr(0, 6));
 }
 
+// The identity's own end: a status line, a plain line, exit code 0.
 bool IsIdentityFailure(const ProcessResult& r) {
-  static const std::regex pattern(
-      "^[0-9]{2}[^0-9][0-9]{2}[^0-9][0-9]{2} \\| Can't Read ZuZED!\r\nPress Any Key Exit\\.\r\n$");
-  return r.ExitCode == 0 && std::regex_match(r.Stdout, pattern);
+  const std::string& out = r.Stdout;
+  if (r.ExitCode != 0 || out.size() < 8) return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (out[i] < '0' || out[i] > '9') return false;
+  }
+  return out.substr(8) == " | Can't Read ZuZED!\r\nPress Any Key Exit.\r\n";
 }
 
 // A game folder holding a copy of the probe executable, and a working
