@@ -14,6 +14,16 @@
 #include "config/setting_array_enumerator.h"
 #include "platform/utf.h"
 
+enum class Color { Red = 0, Green = 1 };
+
+template <>
+struct Ini::CustomType<Color> : Ini::EnumCustomType<Color> {
+  static Ini::Type Get() {
+    static const Ini::Type type = Ini::Types::Enumeration(u"My.Color", {{u"Red", 0}, {u"Green", 1}});
+    return type;
+  }
+};
+
 namespace Ini {
 namespace {
 
@@ -330,6 +340,16 @@ TEST(TypedRead, PlainValues) {
   EXPECT_EQ(Setting(u"k", u"x").GetValue<char16_t>(), u'x');
   EXPECT_EQ(Setting(u"k", u"a\"b").GetValue<std::u16string>(), u"a\"b");
   EXPECT_EQ(Setting(u"k", ToValue(true)).GetValue<bool>(), true);
+}
+
+TEST(TypedRead, CallerEnumerationsRoundTripThroughTheSetting) {
+  Setting setting(u"k", Color::Green);
+  EXPECT_EQ(setting.ValueText(), u"Green");
+  EXPECT_EQ(setting.GetValue<Color>(), Color::Green);
+  EXPECT_EQ(Setting(u"k", u"My.Color.Green").GetValue<std::optional<Color>>(), Color::Green);
+  EXPECT_EQ(Setting(u"k", u"").GetValue<Color>(), Color::Red);
+  EXPECT_EQ(Setting(u"k", std::vector<Color>{Color::Red, Color::Green}).ValueText(), u"{Red,Green}");
+  EXPECT_THROW(Setting(u"k", u"green").GetValue<Color>(), SettingValueCastException);
 }
 
 TEST(TypedRead, AnUnconvertibleTextNamesTheUnderlyingTypeAndHasNoCause) {
