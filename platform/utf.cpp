@@ -185,4 +185,16 @@ std::u16string_view Trim(std::u16string_view text) {
   return text.substr(b, e - b);
 }
 
+std::u16string DecodeByByteOrderMark(std::string_view bytes) {
+  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  using namespace std::string_view_literals;
+  if (starts("\xEF\xBB\xBF"sv)) return Utf8ToUtf16(bytes.substr(3));
+  // UTF-32LE before UTF-16LE: its mark begins with UTF-16LE's.
+  if (starts("\xFF\xFE\x00\x00"sv)) return Utf32LeToUtf16(bytes.substr(4));
+  if (starts("\xFF\xFE"sv)) return Utf16LeToUtf16(bytes.substr(2));
+  if (starts("\xFE\xFF"sv)) return Utf16BeToUtf16(bytes.substr(2));
+  if (starts("\x00\x00\xFE\xFF"sv)) return Utf32BeToUtf16(bytes.substr(4));
+  return Utf8ToUtf16(bytes);
+}
+
 }  // namespace Platform

@@ -1,0 +1,161 @@
+// Files on Windows, through the wide-character API so that any path works.
+// The sharing modes matter: a file read here is shared for reading only, so
+// the open fails while another program has it open for writing (the game
+// client writing its database) and nobody can start writing it meanwhile.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/utf.h"
+
+namespace Platform {
+namespace {
+
+std::wstring Wide(std::u16string_view path) { return std::wstring(path.begin(), path.end()); }
+
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string message;
+  if (n > 0 && text != nullptr) message.assign(reinterpret_cast<const char16_t*>(text), n);
+  if (text != nullptr) LocalFree(text);
+  std::string utf8 = Utf16ToUtf8(Trim(message));
+  if (utf8.empty()) utf8 = "error " + std::to_string(code);
+  return utf8;
+}
+
+[[noreturn]] void Fail(const std::string& what, std::u16string_view path, DWORD code = GetLastError()) {
+  FileError::Reason reason = FileError::Reason::Other;
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+      reason = FileError::Reason::NotFound;
+      break;
+    case ERROR_ACCESS_DENIED:
+      reason = FileError::Reason::AccessDenied;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      reason = FileError::Reason::SharingViolation;
+      break;
+    default:
+      break;
+  }
+  throw FileError(reason, what + " '" + Utf16ToUtf8(path) + "': " + SystemMessage(code));
+}
+
+DWORD Attributes(std::u16string_view path) { return GetFileAttributesW(Wide(path).c_str()); }
+
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+std::u16string ExecutableDirectory() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) Fail("Cannot find the executable", u"");
+    if (n < buffer.size()) {
+      std::u16string path(buffer.begin(), buffer.begin() + n);
+      // Everything up to the last separator, kept: "C:\quorvik.exe" gives
+      // "C:\", a root that already ends with its separator.
+      const size_t cut = path.find_last_of(u"\\/");
+      if (cut == std::u16string::npos) Fail("Cannot find the folder of", path, ERROR_BAD_PATHNAME);
+      return path.substr(0, cut + 1);
+    }
+    buffer.resize(buffer.size() * 2);  // a path longer than MAX_PATH was cut short
+  }
+}
+
+char16_t DirectorySeparator() { return u'\\'; }
+
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view relative) {
+  std::u16string out(folder);
+  for (char16_t c : relative) out.push_back(c == u'/' ? u'\\' : c);
+  return out;
+}
+
+bool FileExists(std::u16string_view path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(std::u16string_view path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string ReadAllBytes(std::u16string_view path) {
+  ReadOnlyFile file(path);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const size_t n = file.Read(buffer, sizeof buffer);
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
+  std::u16string temp(path);
+  temp += u".tmp";
+  const std::wstring wideTemp = Wide(temp);
+  // Shared with nobody while it is being written.
+  const HANDLE h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+  if (h == INVALID_HANDLE_VALUE) Fail("Cannot create", temp);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr)) {
+      const DWORD e = GetLastError();
+      CloseHandle(h);
+      DeleteFileW(wideTemp.c_str());
+      Fail("Cannot write", temp, e);
+    }
+    done += written;
+  }
+  if (!FlushFileBuffers(h)) {
+    const DWORD e = GetLastError();
+    CloseHandle(h);
+    DeleteFileW(wideTemp.c_str());
+    Fail("Cannot write", temp, e);
+  }
+  CloseHandle(h);
+  if (!MoveFileExW(wideTemp.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD e = GetLastError();
+    DeleteFileW(wideTemp.c_str());
+    Fail("Cannot replace", path, e);
+  }
+}
+
+ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
+  const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) Fail("Cannot open", path);
+  handle_ = reinterpret_cast<intptr_t>(h);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { CloseHandle(AsHandle(handle_)); }
+
+void ReadOnlyFile::Seek(uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN)) Fail("Cannot seek", u"file");
+}
+
+size_t ReadOnlyFile::Read(void* buffer, size_t size) {
+  DWORD n = 0;
+  const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!ReadFile(AsHandle(handle_), buffer, want, &n, nullptr)) Fail("Cannot read", u"file");
+  return n;
+}
+
+}  // namespace Platform
