@@ -13,6 +13,7 @@
 #include "config/culture.h"
 #include "config/element_list.h"
 #include "config/section.h"
+#include "config/text_encoding.h"
 #include "config/value.h"
 
 namespace Ini {
@@ -99,6 +100,22 @@ class Configuration {
   SectionRange GetEnumerator() const { return sections_.Enumerate(); }
   ElementList<Section>::Iterator begin() const { return GetEnumerator().begin(); }
   ElementList<Section>::Iterator end() const { return GetEnumerator().end(); }
+
+  // Returns a new configuration read from a whole file, decoded as
+  // DecodeText says (UTF-8 unless another encoding is given; a byte-order
+  // mark chooses the decoding). Raises MissingArgumentException naming
+  // "filename" for a none or empty path; FileNotFoundException "Configuration
+  // file not found." (carrying the path) when no regular file is there;
+  // Platform::FileError, unchanged, when the file cannot be opened or read;
+  // and whatever LoadFromString raises.
+  static Configuration LoadFromFile(std::optional<std::u16string_view> filename,
+                                    std::optional<TextEncoding> encoding = std::nullopt);
+
+  // Returns a new configuration read from the text. Raises
+  // MissingArgumentException naming "source" for none; ParserException for a
+  // malformed line; MissingArgumentException naming "name" for a section
+  // head with an empty name.
+  static Configuration LoadFromString(std::optional<std::u16string_view> source);
 
  private:
   ElementList<Section> sections_;

@@ -2,9 +2,11 @@
 // The error kinds of the INI library. Every one carries its message as UTF-16
 // (Message) and as UTF-8 (what).
 
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/utf.h"
 
@@ -65,6 +67,19 @@ class FileNotFoundException : public Exception {
 class IoException : public Exception {
  public:
   using Exception::Exception;
+};
+
+// A line of configuration text that the reader cannot read. The message is
+// "Line <number>: <reason>"; LineNumber is the 1-based number of that line.
+class ParserException : public Exception {
+ public:
+  ParserException(std::u16string_view message, int32_t lineNumber)
+      : Exception(u"Line " + Platform::U16(std::to_string(lineNumber)) + u": " + std::u16string(message)),
+        lineNumber_(lineNumber) {}
+  int32_t LineNumber() const noexcept { return lineNumber_; }
+
+ private:
+  int32_t lineNumber_;
 };
 
 }  // namespace Ini

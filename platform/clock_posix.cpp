@@ -25,6 +25,16 @@ int64_t ZoneAt(int64_t unixSeconds) {
   return static_cast<int64_t>(tm.tm_gmtoff);
 }
 
+// Loads the zone rules on first use. Without TZ, every tzset() call looks at
+// /etc/localtime again (a stat call), which costs far more than the offset
+// itself when each record of a database or of an upload asks for one. The
+// rules of the run are those in force when it first asks; whoever changes TZ
+// within the process calls tzset() again itself, as the C library requires.
+void LoadZoneRules() {
+  static const bool loaded = (tzset(), true);
+  (void)loaded;
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -64,7 +74,7 @@ std::u16string CultureTimeSeparator() {
 }
 
 UtcOffset OffsetAtUtc(int64_t utcTicks) {
-  tzset();
+  LoadZoneRules();
   const int64_t u = FloorDiv(utcTicks, TicksPerSecond) - kUnixEpochSeconds;
   const int64_t here = ZoneAt(u);
   UtcOffset result{here * TicksPerSecond, false};
@@ -85,7 +95,7 @@ UtcOffset OffsetAtUtc(int64_t utcTicks) {
 }
 
 int64_t OffsetForLocal(int64_t localTicks, bool daylightOccurrence) {
-  tzset();
+  LoadZoneRules();
   const int64_t s = FloorDiv(localTicks, TicksPerSecond) - kUnixEpochSeconds;
   // The offsets in force a day before and a day after; a local time can only
   // be read with one of them.

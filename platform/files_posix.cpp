@@ -102,6 +102,11 @@ void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
 
 ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
   const std::string native = Native(path);
+  // A NUL would cut the name short and open some other file.
+  if (native.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    Fail("Cannot open", native);
+  }
   const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("Cannot open", native);
   struct stat st {};

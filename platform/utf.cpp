@@ -145,6 +145,28 @@ std::u16string Utf16BeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes,
 std::u16string Utf32LeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, true); }
 std::u16string Utf32BeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, false); }
 
+std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
+  std::u16string out(text);
+  const size_t n = out.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (IsHighSurrogate(out[i]) && i + 1 < n && IsLowSurrogate(out[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(out[i]) || IsLowSurrogate(out[i])) {
+      out[i] = kReplacement;
+    }
+  }
+  return out;
+}
+
+std::u16string AsciiToUtf16(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'?');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (b < 0x80) out[i] = b;
+  }
+  return out;
+}
+
 bool IsWhiteSpace(char16_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   switch (c) {
@@ -161,6 +183,18 @@ std::u16string_view Trim(std::u16string_view text) {
   while (b < e && IsWhiteSpace(text[b])) ++b;
   while (e > b && IsWhiteSpace(text[e - 1])) --e;
   return text.substr(b, e - b);
+}
+
+std::u16string DecodeByByteOrderMark(std::string_view bytes) {
+  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  using namespace std::string_view_literals;
+  if (starts("\xEF\xBB\xBF"sv)) return Utf8ToUtf16(bytes.substr(3));
+  // UTF-32LE before UTF-16LE: its mark begins with UTF-16LE's.
+  if (starts("\xFF\xFE\x00\x00"sv)) return Utf32LeToUtf16(bytes.substr(4));
+  if (starts("\xFF\xFE"sv)) return Utf16LeToUtf16(bytes.substr(2));
+  if (starts("\xFE\xFF"sv)) return Utf16BeToUtf16(bytes.substr(2));
+  if (starts("\x00\x00\xFE\xFF"sv)) return Utf32BeToUtf16(bytes.substr(4));
+  return Utf8ToUtf16(bytes);
 }
 
 }  // namespace Platform

@@ -1,7 +1,7 @@
 # Sourced by the build scripts: installs the Debian packages the build needs,
 # only those that are missing, with one apt-get update at most.
 quorvik_ensure_packages() {
-  local wanted=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  local wanted=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev python3 clang libclang-rt-14-dev locales tzdata openssl
     ca-certificates "$@")
   local missing=()

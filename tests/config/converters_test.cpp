@@ -9,9 +9,18 @@
 #include "config/configuration.h"
 #include "config/typed_converters.h"
 #include "platform/utf.h"
+#include "user_locale.h"
 
 namespace Ini {
 namespace {
+
+class BoolConverterWritingLocalized : public TestSupport::LocalizedTest {};
+class CharConverterLocalized : public TestSupport::LocalizedTest {};
+class ConverterMapLocalized : public TestSupport::LocalizedTest {};
+class EnumConverterLocalized : public TestSupport::LocalizedTest {};
+class FallbackConverterLocalized : public TestSupport::LocalizedTest {};
+class SettingValueCastExceptionLocalized : public TestSupport::LocalizedTest {};
+class StringConverterLocalized : public TestSupport::LocalizedTest {};
 
 using Platform::U16;
 using Platform::Utf16ToUtf8;
@@ -31,7 +40,9 @@ struct BoolRow {
   std::optional<bool> Want;
 };
 
-class BoolConverterLocalized : public ::testing::TestWithParam<BoolRow> {};
+class BoolConverterLocalized : public ::testing::TestWithParam<BoolRow> {
+  TestSupport::ScopedUserLocale locale_;
+};
 
 TEST_P(BoolConverterLocalized, Reads) {
   const MaybeValue got = Find(Types::Boolean()).TryConvertFromString(GetParam().Text, Types::Boolean());
@@ -59,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Words, BoolConverterLocalized,
                                            BoolRow{"kelvin_sign", u"\u212a", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(BoolConverterWritingLocalized, WritesTitleCaseAndReadsBack) {
+TEST_F(BoolConverterWritingLocalized, WritesTitleCaseAndReadsBack) {
   const auto& c = Find(Types::Boolean());
   EXPECT_EQ(c.ConvertToString(ToValue(true)), u"True");
   EXPECT_EQ(c.ConvertToString(ToValue(false)), u"False");
@@ -69,7 +80,7 @@ TEST(BoolConverterWritingLocalized, WritesTitleCaseAndReadsBack) {
 
 // ---- Character ----------------------------------------------------------------
 
-TEST(CharConverterLocalized, ReadsOneCodeUnit) {
+TEST_F(CharConverterLocalized, ReadsOneCodeUnit) {
   const auto& c = Find(Types::Char());
   struct Row {
     std::u16string Text;
@@ -88,7 +99,7 @@ TEST(CharConverterLocalized, ReadsOneCodeUnit) {
   }
 }
 
-TEST(CharConverterLocalized, EveryCodeUnitReadsBack) {
+TEST_F(CharConverterLocalized, EveryCodeUnitReadsBack) {
   const auto& c = Find(Types::Char());
   for (uint32_t u = 0; u <= 0xFFFF; ++u) {
     const char16_t ch = static_cast<char16_t>(u);
@@ -102,7 +113,7 @@ TEST(CharConverterLocalized, EveryCodeUnitReadsBack) {
 
 // ---- Enumeration ----------------------------------------------------------------
 
-TEST(EnumConverterLocalized, ReadsMemberNamesOnly) {
+TEST_F(EnumConverterLocalized, ReadsMemberNamesOnly) {
   const auto& c = Find(Color());
   struct Row {
     std::u16string Text;
@@ -130,7 +141,7 @@ TEST(EnumConverterLocalized, ReadsMemberNamesOnly) {
   }
 }
 
-TEST(EnumConverterLocalized, EmptyTextIsZeroEvenWithoutSuchMember) {
+TEST_F(EnumConverterLocalized, EmptyTextIsZeroEvenWithoutSuchMember) {
   const Type flags = Types::Enumeration(u"My.Flags", {{u"A", 1}, {u"B", 2}});
   const MaybeValue got = Find(flags).TryConvertFromString(u"", flags);
   ASSERT_TRUE(got.has_value());
@@ -139,7 +150,7 @@ TEST(EnumConverterLocalized, EmptyTextIsZeroEvenWithoutSuchMember) {
   EXPECT_EQ(Find(flags).ConvertToString(*got), u"0");
 }
 
-TEST(EnumConverterLocalized, WritesNameOrNumber) {
+TEST_F(EnumConverterLocalized, WritesNameOrNumber) {
   const auto& c = Find(Color());
   EXPECT_EQ(c.ConvertToString(Value(Color(), EnumValue{1})), u"Green");
   EXPECT_EQ(c.ConvertToString(Value(Color(), EnumValue{5})), u"5");
@@ -151,7 +162,7 @@ TEST(EnumConverterLocalized, WritesNameOrNumber) {
   EXPECT_EQ(c.TryConvertFromString(u"Second", shared)->Get<EnumValue>().Number, 7);
 }
 
-TEST(EnumConverterLocalized, RemoveTypeNames) {
+TEST_F(EnumConverterLocalized, RemoveTypeNames) {
   EXPECT_EQ(EnumStringConverter::RemoveTypeNames(u"A.B.C"), u"C");
   EXPECT_EQ(EnumStringConverter::RemoveTypeNames(u"A. C \t"), u"C");
   EXPECT_EQ(EnumStringConverter::RemoveTypeNames(u" C "), u" C ");
@@ -172,7 +183,7 @@ struct CustomType<Fruit> : EnumCustomType<Fruit> {
 
 namespace {
 
-TEST(EnumConverterLocalized, CallerEnumerationRoundTrip) {
+TEST_F(EnumConverterLocalized, CallerEnumerationRoundTrip) {
   const auto& c = Find(TypeOf<Fruit>());
   const std::u16string text = c.ConvertToString(ToValue(Fruit::Pear));
   EXPECT_EQ(text, u"Pear");
@@ -181,7 +192,7 @@ TEST(EnumConverterLocalized, CallerEnumerationRoundTrip) {
 
 // ---- Text ----------------------------------------------------------------
 
-TEST(StringConverterLocalized, RemovesOuterQuoteMarks) {
+TEST_F(StringConverterLocalized, RemovesOuterQuoteMarks) {
   const auto& c = Find(Types::String());
   struct Row {
     std::u16string Text;
@@ -211,7 +222,7 @@ TEST(StringConverterLocalized, RemovesOuterQuoteMarks) {
 
 // ---- The map ----------------------------------------------------------------
 
-TEST(ConverterMapLocalized, SixteenEntriesInTheirOrder) {
+TEST_F(ConverterMapLocalized, SixteenEntriesInTheirOrder) {
   const Type order[] = {Types::Boolean(), Types::Byte(),   Types::Char(),   Types::DateTime(),
                         Types::Decimal(), Types::Double(), Types::AnyEnumeration(), Types::Int16(),
                         Types::Int32(),   Types::Int64(),  Types::SByte(),  Types::Single(),
@@ -229,7 +240,7 @@ TEST(ConverterMapLocalized, SixteenEntriesInTheirOrder) {
     for (size_t j = i + 1; j < 16; ++j) EXPECT_NE(map[i].Converter, map[j].Converter);
 }
 
-TEST(ConverterMapLocalized, EntriesHaveTheirClasses) {
+TEST_F(ConverterMapLocalized, EntriesHaveTheirClasses) {
   EXPECT_NE(dynamic_cast<const BoolStringConverter*>(&Find(Types::Boolean())), nullptr);
   EXPECT_NE(dynamic_cast<const ByteStringConverter*>(&Find(Types::Byte())), nullptr);
   EXPECT_NE(dynamic_cast<const CharStringConverter*>(&Find(Types::Char())), nullptr);
@@ -248,13 +259,13 @@ TEST(ConverterMapLocalized, EntriesHaveTheirClasses) {
   EXPECT_NE(dynamic_cast<const UInt64StringConverter*>(&Find(Types::UInt64())), nullptr);
 }
 
-TEST(ConverterMapLocalized, EveryEnumerationFindsTheOneEnumerationEntry) {
+TEST_F(ConverterMapLocalized, EveryEnumerationFindsTheOneEnumerationEntry) {
   const Type other = Types::Enumeration(u"Other.Shape", {{u"Round", 0}});
   EXPECT_EQ(&Find(Color()), &Find(other));
   EXPECT_EQ(&Find(Color()), &Find(Types::AnyEnumeration()));
 }
 
-TEST(ConverterMapLocalized, TypesWithoutEntryFindTheFallback) {
+TEST_F(ConverterMapLocalized, TypesWithoutEntryFindTheFallback) {
   const Type timeSpan = Types::Other(u"TimeSpan", nullptr);
   const Type record = Types::Other(u"Caller.Record", nullptr);
   // A type of a built-in kind that is not the built-in type itself.
@@ -266,7 +277,7 @@ TEST(ConverterMapLocalized, TypesWithoutEntryFindTheFallback) {
   }
 }
 
-TEST(ConverterMapLocalized, SameTypeSameInstanceFromManyThreads) {
+TEST_F(ConverterMapLocalized, SameTypeSameInstanceFromManyThreads) {
   std::vector<std::thread> threads;
   std::atomic<int> mismatches{0};
   const ITypeStringConverter* expected = &Find(Types::Int32());
@@ -284,7 +295,7 @@ TEST(ConverterMapLocalized, SameTypeSameInstanceFromManyThreads) {
 
 // ---- The conversion error ----------------------------------------------------
 
-TEST(SettingValueCastExceptionLocalized, MessageNamesTextAndType) {
+TEST_F(SettingValueCastExceptionLocalized, MessageNamesTextAndType) {
   const SettingValueCastException e = SettingValueCastException::Create(u"abc", Types::Int32());
   EXPECT_EQ(e.Message(), u"Failed to convert value 'abc' to type Int32.");
   EXPECT_STREQ(e.what(), "Failed to convert value 'abc' to type Int32.");
@@ -320,7 +331,7 @@ class SpanConversion : public TextConversion {
   }
 };
 
-TEST(FallbackConverterLocalized, UsesTheDeclaredConversion) {
+TEST_F(FallbackConverterLocalized, UsesTheDeclaredConversion) {
   const Type span = SpanConversion::Type_();
   const auto& c = Find(span);
   ASSERT_EQ(&c, &Configuration::FallbackConverter());
@@ -351,7 +362,7 @@ void ExpectCastError(F action, const std::u16string& message) {
   }
 }
 
-TEST(FallbackConverterLocalized, ReportsEveryFailureAsCastErrorWithCause) {
+TEST_F(FallbackConverterLocalized, ReportsEveryFailureAsCastErrorWithCause) {
   const Type span = SpanConversion::Type_();
   const auto& c = Find(span);
   ExpectCastError<std::invalid_argument>([&] { c.TryConvertFromString(u"abc", span); },
@@ -364,7 +375,7 @@ TEST(FallbackConverterLocalized, ReportsEveryFailureAsCastErrorWithCause) {
                                          u"Failed to convert value 'Caller.Span' to type Caller.Span.");
 }
 
-TEST(FallbackConverterLocalized, TypeWithoutConversionFails) {
+TEST_F(FallbackConverterLocalized, TypeWithoutConversionFails) {
   const Type record = Types::Other(u"Caller.Record", nullptr);
   const auto& c = Find(record);
   ExpectCastError<NoTextConversionException>([&] { c.TryConvertFromString(u"x", record); },

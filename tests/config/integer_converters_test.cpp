@@ -10,6 +10,7 @@
 #include "config/configuration.h"
 #include "config/typed_converters.h"
 #include "platform/utf.h"
+#include "user_locale.h"
 
 namespace Ini {
 namespace {
@@ -140,7 +141,7 @@ std::optional<T> InRange(const Expect& e) {
 }
 
 template <class T>
-class IntegerConvertersLocalized : public ::testing::Test {
+class IntegerConvertersLocalized : public TestSupport::LocalizedTest {
  protected:
   const ITypeStringConverter& Converter() { return Configuration::FindTypeStringConverter(TypeOf<T>()); }
 };

@@ -2,12 +2,15 @@
 
 #include "config/configuration.h"
 #include "config/typed_converters.h"
+#include "user_locale.h"
 
 namespace Ini {
 namespace {
 
+class LibrarySettingsLocalized : public TestSupport::LocalizedTest {};
+
 // The defaults must not depend on the machine's regional settings.
-TEST(LibrarySettingsLocalized, DefaultsInAFreshProcess) {
+TEST_F(LibrarySettingsLocalized, DefaultsInAFreshProcess) {
   EXPECT_EQ(Configuration::CommentChars(), (std::vector<char16_t>{u'#', u';'}));
   EXPECT_EQ(Configuration::OutputCommentChar(), u'#');
   EXPECT_EQ(Configuration::ArraySeparator(), u',');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/datetime.h"
 #include "support/scoped_env.h"
 
@@ -125,5 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"lord_howe_half_hour", "Australia/Lord_Howe", Ticks(2024, 10, 6, 0, 0), Ticks(2024, 4, 7, 0, 0)},
         RoundTripCase{"casablanca_ramadan", "Africa/Casablanca", Ticks(2024, 3, 10, 0, 0), Ticks(2024, 4, 14, 0, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The zone rules are loaded once, not on every call: a zone set afterwards
+// (with the tzset() call that the C library asks for) must still be the one
+// the next offsets come from, in both directions of the conversion.
+TEST(ZoneRules, FollowTheZoneSetLast) {
+  const int64_t july = Ticks(2023, 7, 1, 12, 0);
+  for (const auto& [tz, hours] : {std::pair{"UTC-8", 8}, std::pair{"America/New_York", -4}, std::pair{"UTC", 0}}) {
+    SCOPED_TRACE(tz);
+    ScopedZone zone(tz);
+    EXPECT_EQ(Platform::OffsetAtUtc(july).OffsetTicks, hours * TicksPerHour);
+    EXPECT_EQ(Platform::OffsetForLocal(july, false), hours * TicksPerHour);
+  }
+}
 
 }  // namespace

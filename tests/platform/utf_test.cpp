@@ -50,4 +50,32 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(Platform::Trim(u"   "), u"");
 }
 
+struct SurrogateCase {
+  const char* name;
+  std::u16string in;
+  std::u16string expected;
+};
+
+class UnpairedSurrogates : public testing::TestWithParam<SurrogateCase> {};
+
+TEST_P(UnpairedSurrogates, BecomeReplacementWhilePairsStay) {
+  EXPECT_EQ(Platform::ReplaceUnpairedSurrogates(GetParam().in), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpairedSurrogates,
+    testing::Values(
+        SurrogateCase{"pair", u"a\U0001F600b", u"a\U0001F600b"},
+        SurrogateCase{"lone_high_at_end", u"a\xD83D", u"a\uFFFD"},
+        SurrogateCase{"lone_low_first", u"\xDE00" "a", u"\uFFFDa"},
+        SurrogateCase{"reversed_pair", u"\xDE00\xD83D", u"\uFFFD\uFFFD"},
+        SurrogateCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
+        SurrogateCase{"high_nul_low", std::u16string(u"\xD83D\0\xDE00", 3), std::u16string(u"\uFFFD\0\uFFFD", 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AsciiDecode, HighBytesBecomeQuestionMarksAndNulsStay) {
+  EXPECT_EQ(Platform::AsciiToUtf16(std::string("1.0\0\0\0\0\0", 8)), std::u16string(u"1.0\0\0\0\0\0", 8));
+  EXPECT_EQ(Platform::AsciiToUtf16("\x7F\x80\xE9\xFF"), u"\u007F???");
+}
+
 }  // namespace

@@ -1,0 +1,189 @@
+#include "app/statistics_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "app/helper.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/utf.h"
+
+namespace Quorvik {
+namespace {
+
+constexpr size_t kReadBufferSize = 4096;
+// The widest field, MapName from format version 4.
+constexpr size_t kScratchSize = 128;
+
+constexpr uint64_t kTickBits = (uint64_t{1} << 62) - 1;
+constexpr int64_t kTwoPow62 = int64_t{1} << 62;
+// A local value with more ticks than this stands for a moment less than a day
+// before 0001-01-01 00:00:00 UTC: the count wrapped below zero when written.
+constexpr int64_t kLocalWrapBound = kTwoPow62 - Platform::TicksPerDay;
+
+// The file ended inside a field. Caught by ReadDatabase, which ends the list.
+struct DatabaseEnded {};
+
+// Hands out the fields of the file in order: each field is copied from the
+// read buffer into the start of the one scratch buffer and decoded there.
+class FieldReader {
+ public:
+  explicit FieldReader(Platform::ReadOnlyFile& file) : file_(file) {}
+
+  int32_t Int32() {
+    const uint8_t* b = Next(4);
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  }
+
+  uint64_t UInt64() {
+    const uint8_t* b = Next(8);
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+  }
+
+  int32_t ByteNumber() { return *Next(1); }
+
+  bool Boolean() { return *Next(1) != 0; }
+
+  // One character per byte; NUL characters stay.
+  std::u16string Ascii(size_t length) {
+    const uint8_t* b = Next(length);
+    return Platform::AsciiToUtf16(std::string_view(reinterpret_cast<const char*>(b), length));
+  }
+
+  // UTF-16LE code units, broken surrogates replaced, then every NUL removed.
+  std::u16string Utf16(size_t units) {
+    const uint8_t* b = Next(units * 2);
+    std::u16string text = Platform::ReplaceUnpairedSurrogates(
+        Platform::Utf16LeToUtf16(std::string_view(reinterpret_cast<const char*>(b), units * 2)));
+    std::erase(text, u'\0');
+    return text;
+  }
+
+ private:
+  // The next size bytes (at most the scratch size) of the file. Raises
+  // DatabaseEnded when the file ends first, Platform::FileError on a read error.
+  const uint8_t* Next(size_t size) {
+    size_t got = 0;
+    while (got < size) {
+      if (position_ == filled_) {
+        filled_ = file_.Read(buffer_.data(), buffer_.size());
+        position_ = 0;
+        if (filled_ == 0) throw DatabaseEnded{};
+      }
+      const size_t take = std::min(size - got, filled_ - position_);
+      std::memcpy(scratch_.data() + got, buffer_.data() + position_, take);
+      position_ += take;
+      got += take;
+    }
+    return scratch_.data();
+  }
+
+  Platform::ReadOnlyFile& file_;
+  std::array<uint8_t, kReadBufferSize> buffer_{};
+  size_t position_ = 0;
+  size_t filled_ = 0;
+  std::array<uint8_t, kScratchSize> scratch_{};
+};
+
+PlayerStatistics ReadPlayer(FieldReader& in, int32_t version) {
+  PlayerStatistics p;
+  p.Economy = version > 4 ? in.Int32() : in.ByteNumber();
+  p.IsAI = in.Boolean();
+  p.IsLocalPlayer = in.Boolean();
+  p.Kills = in.Int32();
+  p.Losses = in.Int32();
+  p.Name = in.Utf16(16);
+  p.SawEnd = in.Boolean();
+  p.Score = in.Int32();
+  p.Side = in.ByteNumber();
+  p.Team = in.ByteNumber();
+  if (version > 2) p.Color = in.ByteNumber();
+  p.WasSpectator = in.Boolean();
+  p.Won = in.Boolean();
+  p.AILevel = in.ByteNumber();
+  return p;
+}
+
+}  // namespace
+
+StatisticsManager::StatisticsManager(std::u16string_view path) {
+  try {
+    ReadDatabase(path, 6);
+  } catch (const Platform::FileError&) {
+    Helper::Print(u"Can't process gameplay history! Press any key exit!");
+    Helper::WaitKeyAndExit();
+  }
+}
+
+void StatisticsManager::ReadDatabase(std::u16string_view path, int32_t version) {
+  const size_t keptBefore = Matches.size();
+  try {
+    Platform::ReadOnlyFile file(path);
+    file.Seek(4);
+    FieldReader in(file);
+    try {
+      const int32_t count = in.Int32();
+      for (int32_t record = 0; record < count; ++record) {
+        MatchStatistics match;
+        match.LengthInSeconds = in.Int32();
+        match.GameVersion = in.Ascii(8);
+        const std::optional<Platform::DateTime> date = DecodeDateTime(in.UInt64());
+        if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
+        else match.DateAndTime = *date;
+        match.SawCompletion = in.Boolean();
+        const int32_t playerCount = in.ByteNumber();
+        if (version > 0) match.AverageFPS = in.Int32();
+        match.MapName = in.Utf16(version > 3 ? 64 : 32);
+        match.GameMode = in.Utf16(32);
+        if (version > 2) match.GameID = in.Int32();
+        if (version > 5) match.IsValidForStar = in.Boolean();
+        bool localHuman = false;
+        for (int32_t i = 0; i < playerCount; ++i) {
+          PlayerStatistics& player = match.Players.emplace_back(ReadPlayer(in, version));
+          if (!player.IsAI) ++match.NumberOfHumanPlayers;
+          if (player.IsLocalPlayer && !player.IsAI) localHuman = true;
+        }
+        if (date && localHuman) Matches.push_back(std::move(match));
+      }
+    } catch (const DatabaseEnded&) {
+      // A file cut short (still being written, or a partial copy): the
+      // complete records before the cut are kept, the partial one is not.
+    }
+  } catch (...) {
+    Matches.erase(Matches.begin() + static_cast<std::ptrdiff_t>(keptBefore), Matches.end());
+    throw;
+  }
+}
+
+std::optional<Platform::DateTime> StatisticsManager::DecodeDateTime(uint64_t stored) {
+  int64_t ticks = static_cast<int64_t>(stored & kTickBits);
+  if ((stored >> 63) == 0) {
+    if (ticks > Platform::MaxTicks) return std::nullopt;
+    return Platform::DateTime::FromRaw(stored);
+  }
+  // Local: the ticks count UTC and take the zone's offset at that moment.
+  if (ticks > kLocalWrapBound) ticks -= kTwoPow62;
+  int64_t offset = 0;
+  bool daylightRepeat = false;
+  if (ticks < 0) {
+    offset = Platform::OffsetForLocal(0, false);
+  } else if (ticks > Platform::MaxTicks) {
+    offset = Platform::OffsetForLocal(Platform::MaxTicks, false);
+  } else {
+    const Platform::UtcOffset at = Platform::OffsetAtUtc(ticks);
+    offset = at.OffsetTicks;
+    daylightRepeat = at.AmbiguousDaylight;
+  }
+  ticks += offset;
+  if (ticks < 0) ticks += Platform::TicksPerDay;
+  if (ticks < 0 || ticks > Platform::MaxTicks) return std::nullopt;
+  return Platform::DateTime(ticks, daylightRepeat ? Platform::DateTimeKind::LocalDaylight
+                                                  : Platform::DateTimeKind::Local);
+}
+
+}  // namespace Quorvik

@@ -1,0 +1,134 @@
+#include "app/upload_run.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/program.h"
+
+namespace Quorvik {
+namespace {
+
+bool IsProgressWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+bool IsUnreserved(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' ||
+         c == U'.' || c == U'_' || c == U'~';
+}
+
+void AppendPercent(std::string& out, unsigned byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0xF]);
+}
+
+void EraseAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
+
+}  // namespace
+
+std::u16string TrimVersionAnswer(std::u16string_view answer) {
+  auto strip = [&](char16_t c) {
+    while (!answer.empty() && answer.front() == c) answer.remove_prefix(1);
+    while (!answer.empty() && answer.back() == c) answer.remove_suffix(1);
+  };
+  strip(u'\r');
+  strip(u'\n');
+  return std::u16string(answer);
+}
+
+int32_t ParseProgress(std::u16string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && IsProgressWhiteSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  const size_t digitsStart = i;
+  // The magnitude of the most negative value, one above the most positive.
+  constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+  int64_t value = 0;
+  bool tooLarge = false;
+  while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+    if (!tooLarge) {
+      value = value * 10 + (text[i] - u'0');
+      if (value > kLimit) tooLarge = true;
+    }
+    ++i;
+  }
+  const bool hasDigits = i > digitsStart;
+  while (i < n && IsProgressWhiteSpace(text[i])) ++i;
+  while (i < n && text[i] == u'\0') ++i;
+  if (!hasDigits || i != n) throw ProgressFormatError("it does not hold a number");
+  if (tooLarge || (!negative && value == kLimit)) throw ProgressFormatError("its number is outside the 32-bit range");
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+void CleanPlayerName(OptionalText& name) {
+  if (!name || name->empty()) name = u"nullnameplayer";
+  std::u16string& text = *name;
+  while (text.size() > 1 && text.back() == u'_') text.pop_back();
+  EraseAll(text, u'\\');
+}
+
+bool ProcessMatch(MatchStatistics& match) {
+  if (!match.SawCompletion) return false;
+  int32_t mostKills = 0;
+  for (PlayerStatistics& player : match.Players) {
+    mostKills = std::max(mostKills, player.Kills);
+    CleanPlayerName(player.Name);
+  }
+  if (match.GameVersion) EraseAll(*match.GameVersion, u'\0');
+  match.GameMode = Program::ProcessGameMode(match.GameMode);
+  return mostKills >= kLeastKills && match.LengthInSeconds >= kLeastSeconds;
+}
+
+std::string EncodeFormText(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (IsUnreserved(c)) {
+      out.push_back(static_cast<char>(c));
+    } else if (c == U' ') {
+      out.push_back('+');
+    } else if (c < 0x80) {
+      AppendPercent(out, static_cast<unsigned>(c));
+    } else if (c < 0x800) {
+      AppendPercent(out, 0xC0 | (c >> 6));
+      AppendPercent(out, 0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      AppendPercent(out, 0xE0 | (c >> 12));
+      AppendPercent(out, 0x80 | ((c >> 6) & 0x3F));
+      AppendPercent(out, 0x80 | (c & 0x3F));
+    } else {
+      AppendPercent(out, 0xF0 | (c >> 18));
+      AppendPercent(out, 0x80 | ((c >> 12) & 0x3F));
+      AppendPercent(out, 0x80 | ((c >> 6) & 0x3F));
+      AppendPercent(out, 0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json) {
+  return "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=" + EncodeFormText(json);
+}
+
+std::u16string ConsoleSafe(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    if (control && c != u'\t' && c != u'\r' && c != u'\n') c = u'?';
+  }
+  return out;
+}
+
+}  // namespace Quorvik

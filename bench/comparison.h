@@ -1,0 +1,57 @@
+#pragma once
+// The rows of the closing table: each row sets one of our benchmarks against
+// a peer's (or against another of ours, for the per-match scaling row) and
+// states the most the ratio ours / peer may be.
+//
+// Machines are shared and noisy, so a row never compares absolute times: it
+// compares two benchmarks run in the same process on the same input, from
+// the median of their repetitions.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+struct Comparison {
+  // Rows print sorted by this, then in the order they were added.
+  int Order = 0;
+  // What the row measures, as shown in its first column.
+  std::string Row;
+  // The full benchmark names of both sides.
+  std::string Ours;
+  std::string Peer;
+  // Each side's time is divided by its divisor first (the items it handled)
+  // when the row compares cost per item rather than per run.
+  double OursDivisor = 1;
+  double PeerDivisor = 1;
+  // The target: met when ours / peer is at most Limit.
+  double Limit = 1;
+  std::string Target;
+};
+
+// Adds a row. Rows whose
+// benchmarks did not run (filtered out or skipped) print as not measured.
+void AddComparison(Comparison comparison);
+const std::vector<Comparison>& Comparisons();
+
+// A row that is not a time ratio (peak memory): its figures are found by the
+// given routine after the benchmarks, and printed as they come.
+struct Measurement {
+  bool Measured = false;
+  std::string Ours;     // our figure as text
+  std::string Peer;     // the figure it is set against, as text
+  double Ratio = 0;
+  std::string Note;     // why it was not measured, when it was not
+};
+struct MeasuredRow {
+  int Order = 0;
+  std::string Row;
+  double Limit = 1;
+  std::string Target;
+  std::function<Measurement()> Measure;
+};
+void AddMeasuredRow(MeasuredRow row);
+const std::vector<MeasuredRow>& MeasuredRows();
+
+}  // namespace Bench

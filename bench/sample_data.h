@@ -1,0 +1,26 @@
+#pragma once
+// Inputs for the benchmarks, the same on every run: matches that look like
+// the ones a player uploads, and a large INI text.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/statistics.h"
+
+namespace Bench {
+
+// count matches of players players each, as the run uploads them: the game
+// mode already translated (mostly Chinese names), the version without its
+// NUL characters, player names cleaned, a mix of ASCII, accented and CJK
+// names and of map names with characters that the JSON form escapes; local
+// date-times.
+std::vector<Quorvik::MatchStatistics> SampleMatches(size_t count, int players);
+
+// An INI text of about `bytes` UTF-8 bytes: many sections with comment lines
+// above them, settings with inline comments, quoted values holding comment
+// characters and blanks, arrays in braces, some non-ASCII names and values,
+// CR LF line breaks.
+std::string SampleIniUtf8(size_t bytes);
+
+}  // namespace Bench

@@ -1,0 +1,175 @@
+#include "config/configuration_reader.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "config/errors.h"
+#include "platform/utf.h"
+
+namespace Ini {
+namespace {
+
+constexpr char16_t kQuote = u'"';
+constexpr char16_t kBackslash = u'\\';
+constexpr std::u16string_view kCrLf = u"\r\n";
+constexpr std::u16string_view kDefaultSectionName = u"$IniDefaultSection";
+
+bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
+  return std::find(commentChars.begin(), commentChars.end(), c) != commentChars.end();
+}
+
+std::optional<std::u16string> Owned(std::optional<std::u16string_view> text) {
+  if (!text) return std::nullopt;
+  return std::u16string(*text);
+}
+
+// Gives the element the comment lines collected so far, without the CR LF
+// after the last one, and empties the buffer for the next element.
+void HandOverPreComment(std::u16string& buffer, ConfigurationElement& element) {
+  if (buffer.empty()) return;
+  element.SetPreComment(std::u16string(std::u16string_view(buffer).substr(0, buffer.size() - kCrLf.size())));
+  buffer.clear();
+}
+
+}  // namespace
+
+bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
+  if (next_ >= text_.size()) return false;
+  const size_t start = next_;
+  size_t end = start;
+  while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n') ++end;
+  line = text_.substr(start, end - start);
+  if (end < text_.size()) {
+    next_ = end + 1;
+    if (text_[end] == u'\r' && next_ < text_.size() && text_[next_] == u'\n') ++next_;
+  } else {
+    next_ = end;
+  }
+  return true;
+}
+
+Configuration ConfigurationReader::ReadFromString(std::u16string_view text) {
+  Configuration configuration;
+  LineReader reader(text);
+  Parse(reader, configuration);
+  return configuration;
+}
+
+void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration) {
+  const auto defaultSection = std::make_shared<Section>(std::u16string(kDefaultSectionName));
+  std::shared_ptr<Section> current = defaultSection;
+  bool defaultAppended = false;
+  bool defaultHasSettings = false;
+  int32_t lineNumber = 0;
+  std::u16string preComments;
+
+  std::u16string_view rawLine;
+  while (reader.ReadLine(rawLine)) {
+    ++lineNumber;
+    const std::u16string_view line = Platform::Trim(rawLine);
+    if (line.empty()) continue;
+
+    // The library-wide settings are read afresh for every line.
+    const bool skipInline = Configuration::SkipInlineComments();
+    const bool skipPre = Configuration::SkipPreComments();
+
+    std::ptrdiff_t commentIndex = -1;
+    const std::optional<std::u16string_view> comment = ParseComment(line, commentIndex);
+    if (commentIndex == 0) {
+      if (!skipPre) {
+        preComments += *comment;
+        preComments += kCrLf;
+      }
+      continue;
+    }
+    const std::u16string_view content =
+        commentIndex < 0 ? line : Platform::Trim(line.substr(0, static_cast<size_t>(commentIndex)));
+
+    if (content.front() == u'[') {
+      if (!defaultAppended) {
+        configuration.Add(defaultSection);
+        defaultAppended = true;
+      }
+      current = ParseSection(content, lineNumber);
+      if (!skipInline) current->SetComment(Owned(comment));
+      if (!skipPre) HandOverPreComment(preComments, *current);
+      configuration.Add(current);
+    } else {
+      const std::shared_ptr<Setting> setting = ParseSetting(skipInline ? line : content, lineNumber);
+      if (!skipInline) setting->SetComment(Owned(comment));
+      if (!skipPre) HandOverPreComment(preComments, *setting);
+      current->Add(setting);
+      if (current == defaultSection) defaultHasSettings = true;
+    }
+  }
+  // A text without any section head still keeps its settings: they stay in
+  // the default section rather than vanishing.
+  if (!defaultAppended && defaultHasSettings) configuration.Add(defaultSection);
+}
+
+std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
+                                                                     std::ptrdiff_t& commentIndex) {
+  commentIndex = -1;
+  const std::vector<char16_t>& commentChars = Configuration::CommentChars();
+  if (commentChars.empty()) return std::nullopt;
+  // Whether a position stands between quote marks depends only on the first
+  // and the last quote mark of the line; finding them once keeps a long line
+  // full of comment characters inside quote marks linear.
+  const size_t firstQuote = line.find(kQuote);
+  const size_t lastQuote = line.rfind(kQuote);
+  size_t start = 0;
+  for (;;) {
+    const size_t i = line.find_first_of(commentChars.data(), start, commentChars.size());
+    if (i == std::u16string_view::npos) return std::nullopt;
+    if (i > 0 && line[i - 1] == kBackslash) return std::nullopt;
+    const bool betweenQuotes = firstQuote != std::u16string_view::npos && firstQuote < i && lastQuote > i;
+    if (!betweenQuotes) {
+      commentIndex = static_cast<std::ptrdiff_t>(i);
+      return Platform::Trim(line.substr(i + 1));
+    }
+    start = i + 1;
+  }
+}
+
+bool ConfigurationReader::IsInQuoteMarks(std::u16string_view line, size_t index) {
+  if (index >= line.size()) return false;
+  const size_t before = line.substr(0, index).find(kQuote);
+  if (before == std::u16string_view::npos) return false;
+  return line.find(kQuote, index + 1) != std::u16string_view::npos;
+}
+
+std::shared_ptr<Section> ConfigurationReader::ParseSection(std::u16string_view line, int32_t lineNumber) {
+  const size_t close = line.rfind(u']');
+  if (close == std::u16string_view::npos) throw ParserException(u"closing bracket missing.", lineNumber);
+  if (close + 1 < line.size()) {
+    const std::u16string_view after = line.substr(close + 1);
+    const std::u16string_view trimmed = Platform::Trim(after);
+    if (trimmed.empty() || !IsCommentChar(trimmed.front(), Configuration::CommentChars()))
+      throw ParserException(u"unexpected token '" + std::u16string(after) + u"'", lineNumber);
+  }
+  // The head starts with '[', so the last ']' stands at position 1 or later.
+  const std::u16string_view name = close == 0 ? std::u16string_view() : Platform::Trim(line.substr(1, close - 1));
+  return std::make_shared<Section>(std::u16string(name));
+}
+
+std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view line, int32_t lineNumber) {
+  std::u16string_view name;
+  size_t assign;
+  if (!line.empty() && line.front() == kQuote) {
+    size_t close = line.find(kQuote, 1);
+    while (close != std::u16string_view::npos && line[close - 1] == kBackslash) close = line.find(kQuote, close + 1);
+    if (close == std::u16string_view::npos) throw ParserException(u"closing quote mark expected.", lineNumber);
+    name = line.substr(1, close - 1);
+    assign = line.find(u'=', close + 1);
+  } else {
+    assign = line.find(u'=');
+    if (assign != std::u16string_view::npos) name = Platform::Trim(line.substr(0, assign));
+  }
+  if (assign == std::u16string_view::npos) throw ParserException(u"setting assignment expected.", lineNumber);
+  const std::u16string_view value = Platform::Trim(line.substr(assign + 1));
+  if (name.empty()) throw ParserException(u"setting name expected.", lineNumber);
+  return std::make_shared<Setting>(std::u16string(name), value);
+}
+
+}  // namespace Ini

@@ -1,0 +1,77 @@
+#pragma once
+// The reader of INI-style configuration text: section heads in brackets,
+// settings written as a name, '=' and a value, whole-line and inline comments
+// introduced by a comment character, and quoted names and values.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "config/configuration.h"
+#include "config/section.h"
+#include "config/setting.h"
+
+namespace Ini {
+
+class ConfigurationReader {
+ public:
+  ConfigurationReader() = delete;
+
+  // Hands out the lines of a text in order. A line ends at CR LF, at a CR
+  // that no LF follows and at an LF that no CR precedes; the break is not
+  // part of the line. The text after the last break is a line only when it
+  // is not empty. The lines are views into the text, which must outlive the
+  // reader.
+  class LineReader {
+   public:
+    explicit LineReader(std::u16string_view text) : text_(text) {}
+    // Returns false when there is no further line; otherwise sets line.
+    bool ReadLine(std::u16string_view& line);
+
+   private:
+    std::u16string_view text_;
+    size_t next_ = 0;
+  };
+
+  // Returns a new configuration read from the text. Settings that come
+  // before the first section head go into the section "$IniDefaultSection",
+  // which starts the configuration once a head is met (and also when the
+  // text has no head but such settings). Raises ParserException for a
+  // malformed line, and MissingArgumentException naming "name" for a
+  // section head with an empty name.
+  static Configuration ReadFromString(std::u16string_view text);
+
+  // Reads every line the reader hands out into the configuration. Raises as
+  // ReadFromString; the first error ends the read.
+  static void Parse(LineReader& reader, Configuration& configuration);
+
+  // Returns the comment of a trimmed line: the text after the first comment
+  // character that stands neither between quote marks nor right after a
+  // backslash, trimmed; and sets commentIndex to that character's position.
+  // Returns none and sets commentIndex to -1 when the line has no comment,
+  // which is also so when the first comment character not between quote
+  // marks follows a backslash. The result is a view into the line. Raises
+  // nothing.
+  static std::optional<std::u16string_view> ParseComment(std::u16string_view line, std::ptrdiff_t& commentIndex);
+
+  // Returns whether a quote mark stands somewhere before the position and
+  // another somewhere after it (quote marks are not paired). Raises nothing.
+  static bool IsInQuoteMarks(std::u16string_view line, size_t index);
+
+  // Returns the section of a head line (starting with '[', comment removed):
+  // its name is the trimmed text up to the last ']'. Raises ParserException
+  // "closing bracket missing." or "unexpected token '...'" (text after the
+  // last ']' that does not begin with a comment character), and
+  // MissingArgumentException naming "name" for an empty name.
+  static std::shared_ptr<Section> ParseSection(std::u16string_view line, int32_t lineNumber);
+
+  // Returns the setting of a setting line: a name (trimmed, or in quote
+  // marks), '=' and the value text, trimmed, stored as the Setting
+  // constructor stores a text. Raises ParserException "closing quote mark
+  // expected.", "setting assignment expected." or "setting name expected.".
+  static std::shared_ptr<Setting> ParseSetting(std::u16string_view line, int32_t lineNumber);
+};
+
+}  // namespace Ini

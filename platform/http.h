@@ -1,0 +1,92 @@
+#pragma once
+// The HTTP client: one per process, HTTP/1.1, TLS with certificate
+// verification always on, redirects followed (at most 50 in a row, never from
+// https down to http), one in-memory cookie store for the life of the client,
+// and the proxy given by the environment ("http_proxy"/"HTTP_PROXY",
+// "https_proxy"/"HTTPS_PROXY", "all_proxy"/"ALL_PROXY", "no_proxy"/"NO_PROXY";
+// the lower-case name wins where both are set).
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// A request that could not be completed: no connection, a refused
+// certificate, the time-out, a broken answer, a body in an unknown charset.
+// The message says what went wrong, in the transport library's words.
+class HttpError : public std::runtime_error {
+ public:
+  HttpError(const std::string& message, bool timedOut = false)
+      : std::runtime_error(message), timedOut_(timedOut) {}
+  // True when the request ran out of its time.
+  bool TimedOut() const { return timedOut_; }
+
+ private:
+  bool timedOut_;
+};
+
+// The answer to one request, whatever its status.
+struct HttpResponse {
+  int StatusCode = 0;
+  // The text after the code in the last status line the server sent (after
+  // redirects and interim answers), decoded as Latin-1, without its line
+  // end; empty when the server sent nothing after the code. A status line
+  // with no place for a phrase at all (HTTP/2 and later) takes the standard
+  // phrase of the code, or nothing for an unknown code.
+  std::u16string ReasonPhrase;
+  // The value of the Content-Type header, empty when there was none.
+  std::string ContentType;
+  // The body as received.
+  std::string BodyBytes;
+
+  // The body decoded by the charset that ContentType names, else by its
+  // byte-order mark, else as UTF-8. Raises HttpError when ContentType names
+  // a charset the system does not know.
+  std::u16string BodyText() const;
+};
+
+class HttpClient {
+ public:
+  // caBundleFile: a file of PEM certificates to trust in place of the
+  // default; empty means the build's setting, and where that is empty too,
+  // the system's store. Never fails: a client that could not be set up
+  // reports it at its first request.
+  explicit HttpClient(std::string caBundleFile = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The longest a whole request may take, connecting, sending and reading
+  // the answer included. 100 seconds until set.
+  void SetTimeout(std::chrono::milliseconds timeout);
+
+  // GET of the address. Returns the answer, any status. Raises HttpError.
+  HttpResponse Get(std::u16string_view url);
+
+  // POST of an already encoded form (ASCII) with the content type
+  // "application/x-www-form-urlencoded" and no charset. Returns the answer,
+  // any status. Raises HttpError.
+  HttpResponse PostForm(std::u16string_view url, std::string_view encodedForm);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Reads an answer's status line ("HTTP/1.1 404 Not Found" with or without
+// its line end) into code and reason phrase as HttpResponse describes them.
+// Returns false, changing nothing, for a line that is not a status line.
+bool ParseStatusLine(std::string_view line, int& statusCode, std::u16string& reasonPhrase);
+
+// The charset parameter of a Content-Type value, unquoted; empty when there
+// is none.
+std::string CharsetOfContentType(std::string_view contentType);
+
+// The standard reason phrase of an HTTP status code ("Not Found" for 404),
+// empty for a code that has none.
+std::u16string_view StandardReasonPhrase(int statusCode);
+
+}  // namespace Platform

@@ -1,0 +1,190 @@
+// The rules of the upload run, piece by piece; the run as a whole is tested
+// end to end in tests/e2e.
+
+#include "app/upload_run.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/utf.h"
+
+namespace {
+
+using namespace Quorvik;
+
+TEST(UploadRunVersion, OnlyCarriageReturnsThenLineFeedsAreTrimmed) {
+  struct Case {
+    std::u16string Answer;
+    std::u16string Trimmed;
+  } cases[] = {
+      {u"1.0.1.1-20240731", u"1.0.1.1-20240731"},
+      {u"1.0.1.1-20240731\n", u"1.0.1.1-20240731"},
+      {u"1.0.1.1-20240731\r\r", u"1.0.1.1-20240731"},
+      {u"1.0.1.1-20240731\n\r", u"1.0.1.1-20240731"},
+      {u"\r\n1.0.1.1-20240731", u"1.0.1.1-20240731"},
+      {u"1.0.1.1-20240731\r\n", u"1.0.1.1-20240731\r"},
+      {u"\n\r1.0.1.1-20240731", u"\r1.0.1.1-20240731"},
+      {u" 1.0.1.1-20240731\t", u" 1.0.1.1-20240731\t"},
+      {u"\r\r\n\n", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Platform::Utf16ToUtf8(c.Answer));
+    EXPECT_EQ(TrimVersionAnswer(c.Answer), c.Trimmed);
+  }
+}
+
+TEST(UploadRunProgress, ReadsTheIntegerGrammar) {
+  struct Case {
+    std::u16string Text;
+    int32_t Value;
+  } cases[] = {
+      {u"0\r\n", 0},
+      {u"42", 42},
+      {u"  \t+17 \v\f\r\n", 17},
+      {u"-5", -5},
+      {u"-0", 0},
+      {u"0000123", 123},
+      {u"2147483647", 2147483647},
+      {u"-2147483648", -2147483647 - 1},
+      {std::u16string(u"9\0\0", 3), 9},
+      {std::u16string(u"9 \0", 3), 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Platform::Utf16ToUtf8(c.Text));
+    EXPECT_EQ(ParseProgress(c.Text), c.Value);
+  }
+}
+
+TEST(UploadRunProgress, RefusesEverythingElse) {
+  const std::u16string cases[] = {
+      u"", u"   ", u"+", u"-", u"abc", u"12a", u"1 2", u"1,000", u"1.0", u"0x10", u"+-1", u"- 1",
+      u"\u0661",  // an Arabic-Indic digit
+      u"\uFF11",  // a full-width digit
+      u"1\u00A0",  // a no-break space is not white space here
+      std::u16string(u"9\0 ", 3), u"2147483648", u"-2147483649", u"99999999999999999999",
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(Platform::Utf16ToUtf8(text));
+    EXPECT_THROW(ParseProgress(text), ProgressFormatError);
+  }
+}
+
+TEST(UploadRunNames, CleaningTable) {
+  struct Case {
+    OptionalText Name;
+    std::u16string Cleaned;
+  } cases[] = {
+      {std::nullopt, u"nullnameplayer"},
+      {u"", u"nullnameplayer"},
+      {u"_", u"_"},
+      {u"__", u"_"},
+      {u"a___", u"a"},
+      {u"a\\b", u"ab"},
+      {u"a_\\", u"a_"},
+      {u"\\\\", u""},
+      {u"_a_", u"_a"},
+      {u"Eagle", u"Eagle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name ? Platform::Utf16ToUtf8(*c.Name) : "(absent)");
+    OptionalText name = c.Name;
+    CleanPlayerName(name);
+    EXPECT_EQ(name, c.Cleaned);
+  }
+}
+
+MatchStatistics Match(int32_t seconds, std::initializer_list<std::pair<int32_t, bool>> killsAndAi,
+                      bool sawCompletion = true) {
+  MatchStatistics m;
+  m.SawCompletion = sawCompletion;
+  m.LengthInSeconds = seconds;
+  m.GameVersion = std::u16string(u"1.2\0\0\0\0\0", 8);
+  m.GameMode = u"Standard";
+  for (auto [kills, ai] : killsAndAi) {
+    PlayerStatistics p;
+    p.Name = u"p_";
+    p.Kills = kills;
+    p.IsAI = ai;
+    m.Players.push_back(p);
+  }
+  return m;
+}
+
+TEST(UploadRunSelection, Thresholds) {
+  struct Case {
+    const char* Name;
+    MatchStatistics Match;
+    bool Selected;
+  } cases[] = {
+      {"25 kills at 179 s", Match(179, {{25, false}}), false},
+      {"25 kills at 180 s", Match(180, {{25, false}}), true},
+      {"19 kills", Match(600, {{19, false}, {3, false}}), false},
+      {"20 kills", Match(600, {{3, false}, {20, false}}), true},
+      {"only an AI player has 20", Match(600, {{2, false}, {20, true}}), true},
+      {"no players", Match(600, {}), false},
+      {"not completed", Match(600, {{30, false}}, false), false},
+      {"negative kills", Match(600, {{-30, false}}), false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ProcessMatch(c.Match), c.Selected);
+  }
+}
+
+TEST(UploadRunSelection, CompletedMatchIsCleanedSelectedOrNot) {
+  MatchStatistics m = Match(10, {{1, false}});
+  m.GameVersion = std::u16string(u"\0" "1.\0" "2\0", 6);
+  EXPECT_FALSE(ProcessMatch(m));
+  EXPECT_EQ(m.GameVersion, u"1.2");
+  EXPECT_EQ(m.GameMode, u"\u5E38\u89C4\u4F5C\u6218");
+  EXPECT_EQ(m.Players[0].Name, u"p");
+  m.GameMode = u"Some other mode";
+  ProcessMatch(m);
+  EXPECT_EQ(m.GameMode, u"Some other mode");
+}
+
+TEST(UploadRunSelection, MatchThatDidNotCompleteIsLeftAsItIs) {
+  MatchStatistics m = Match(600, {{30, false}}, false);
+  ProcessMatch(m);
+  EXPECT_EQ(m.GameVersion, std::u16string(u"1.2\0\0\0\0\0", 8));
+  EXPECT_EQ(m.GameMode, u"Standard");
+  EXPECT_EQ(m.Players[0].Name, u"p_");
+}
+
+TEST(UploadRunForm, EncodingTable) {
+  struct Case {
+    std::u16string Text;
+    std::string Encoded;
+  } cases[] = {
+      {u"", ""},
+      {u"AZaz09-._~", "AZaz09-._~"},
+      {u"A B", "A+B"},
+      {u"a+b", "a%2Bb"},
+      {u"100%", "100%25"},
+      {u"\u00e9", "%C3%A9"},
+      {u"\u5E38", "%E5%B8%B8"},
+      {u"\U0001F600", "%F0%9F%98%80"},
+      {u"\xD83Dx", "%EF%BF%BDx"},   // a lone high surrogate
+      {u"\xDE00", "%EF%BF%BD"},     // a lone low surrogate
+      {u"[{\"a\":1,\"b\":\"\\u0026\"}]", "%5B%7B%22a%22%3A1%2C%22b%22%3A%22%5Cu0026%22%7D%5D"},
+      {u"\t\r\n/=&?*!'()", "%09%0D%0A%2F%3D%26%3F%2A%21%27%28%29"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Encoded);
+    EXPECT_EQ(EncodeFormText(c.Text), c.Encoded);
+  }
+}
+
+TEST(UploadRunForm, FieldsInOrder) {
+  EXPECT_EQ(EncodeUploadForm(u"Big Fox", u"a9993e", u"[]"), "name=Big+Fox&id=a9993e&json=%5B%5D");
+  EXPECT_EQ(EncodeUploadForm(u"", u"", u""), "name=&id=&json=");
+}
+
+TEST(UploadRunConsole, ControlCharactersBecomeQuestionMarks) {
+  EXPECT_EQ(ConsoleSafe(u"a\tb\r\nc"), u"a\tb\r\nc");
+  EXPECT_EQ(ConsoleSafe(u"\x1b[2J\x07\x7f\x9b" "31m"), u"?[2J???31m");
+  EXPECT_EQ(ConsoleSafe(std::u16string(u"x\0y", 3)), u"x?y");
+  EXPECT_EQ(ConsoleSafe(u"\u00a0\u00e9\u5E38"), u"\u00a0\u00e9\u5E38");
+}
+
+}  // namespace
