@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
+#include "config/section.h"
+#include "config/setting.h"
 #include "platform/clock.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -36,10 +39,9 @@ void AppendTwoDigits(std::u16string& out, int value) {
 // The text of one setting of section Settings in spawn.ini, read afresh. A
 // missing section or setting reads as an empty text.
 std::u16string ReadSpawnSetting(std::u16string_view name) {
-  (void)name;
-  (void)kSettingsSection;
-  (void)kSettingsFile;
-  throw std::logic_error("The configuration reader is not available in this build.");
+  Ini::Configuration configuration =
+      Ini::Configuration::LoadFromFile(Platform::JoinPath(Helper::BasePath(), kSettingsFile));
+  return configuration.GetOrCreateSection(kSettingsSection)->GetOrCreateSetting(name)->StringValue();
 }
 
 // The pieces between the CR LF pairs of a command's output, empty ones

@@ -18,12 +18,12 @@ constexpr auto kAsciiEscape = [] {
   } t;
   for (int c = 0; c < 0x20; ++c) t.form[c] = 'u';
   t.form[0x7F] = 'u';
-  t.form['\b'] = 'b';
-  t.form['\t'] = 't';
-  t.form['\n'] = 'n';
-  t.form['\f'] = 'f';
-  t.form['\r'] = 'r';
-  t.form['\\'] = '\\';
+  t.form[static_cast<unsigned char>('\b')] = 'b';
+  t.form[static_cast<unsigned char>('\t')] = 't';
+  t.form[static_cast<unsigned char>('\n')] = 'n';
+  t.form[static_cast<unsigned char>('\f')] = 'f';
+  t.form[static_cast<unsigned char>('\r')] = 'r';
+  t.form[static_cast<unsigned char>('\\')] = '\\';
   // Characters that mean something in HTML are escaped too, so the text is
   // safe wherever the server shows it.
   for (char c : {'"', '&', '\'', '+', '<', '>', '`'}) t.form[static_cast<unsigned char>(c)] = 'u';

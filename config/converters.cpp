@@ -68,6 +68,8 @@ std::u16string_view EnumStringConverter::RemoveTypeNames(std::u16string_view tex
 }
 
 MaybeValue EnumStringConverter::TryConvertFromString(std::u16string_view text, Type targetType) const {
+  // Only an enumeration can hold an enumeration value.
+  if (!targetType->IsEnum()) return std::nullopt;
   if (text.empty()) return Value(targetType, EnumValue{0});
   const std::u16string_view name = RemoveTypeNames(text);
   for (const EnumMember& m : targetType->Members())

@@ -37,7 +37,7 @@ class EnumStringConverter final : public TypeStringConverter<EnumValue> {
   std::u16string ConvertToString(const Value& value) const override;
   // The empty text reads as the target enumeration's zero; otherwise the
   // name that RemoveTypeNames leaves must equal a member's name exactly.
-  // A target type that is no enumeration yields none for any other text.
+  // A target type that is no enumeration yields none for every text.
   MaybeValue TryConvertFromString(std::u16string_view text, Type targetType) const override;
   // Returns the part after the last "." trimmed of White_Space, or the whole
   // text unchanged when it holds no ".".

@@ -87,6 +87,9 @@ class TypeInfo {
   // The text conversion of a caller type, or null when it declared none.
   const TextConversion* Conversion() const { return conversion_.get(); }
 
+  // Types are made by the functions of Types; a TypeInfo made elsewhere is
+  // a type of its own that equals no other (it never finds a typed
+  // converter, even when its kind is a built-in one).
   TypeInfo(TypeKind kind, std::u16string fullName, std::u16string name, Type element, int rank,
            std::vector<EnumMember> members, std::shared_ptr<const TextConversion> conversion)
       : kind_(kind), fullName_(std::move(fullName)), name_(std::move(name)), element_(element),

@@ -7,7 +7,8 @@ Usage:
   make_dscore.py --generate N [--players P] [--seed S] [--local-name NAME]
                  [--version V] -o dscore.dat
 Options for both:
-  -o FILE         where to write ("-" = standard output; default dscore.dat)
+  -o FILE         where to write, creating its folder ("-" = standard
+                  output; default dscore.dat)
   --version V     format version, overriding the description's (any integer:
                   above 6 writes version 6's layout, below 0 version 0's)
   --truncate N    write only the first N bytes (a file cut short)
@@ -59,6 +60,7 @@ completed matches whose first player is the local human NAME (default
 import argparse
 import datetime
 import json
+import os
 import random
 import struct
 import sys
@@ -331,6 +333,9 @@ def main(argv):
     if args.output == "-":
         sys.stdout.buffer.write(data)
     else:
+        folder = os.path.dirname(args.output)
+        if folder:
+            os.makedirs(folder, exist_ok=True)
         with open(args.output, "wb") as f:
             f.write(data)
     return 0

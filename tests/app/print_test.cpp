@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <regex>
+#include <cctype>
 
 #include "support/scoped_env.h"
 
 namespace {
+
+// HH<sep>mm<sep>ss at the start of the text, on the 24-hour clock.
+bool IsTimeStamp(const std::string& s, char sep) {
+  if (s.size() < 8 || s[2] != sep || s[5] != sep) return false;
+  for (int i : {0, 1, 3, 4, 6, 7})
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  const int h = (s[0] - '0') * 10 + (s[1] - '0');
+  return h < 24 && s[3] < '6' && s[6] < '6';
+}
 
 struct PrintCase {
   const char* name;
@@ -21,8 +30,7 @@ TEST_P(PrintLine, WritesTimeBarAndMessageThenCrLf) {
   testing::internal::CaptureStdout();
   Quorvik::Helper::Print(GetParam().message);
   const std::string out = testing::internal::GetCapturedStdout();
-  const std::regex pattern("^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]");
-  ASSERT_TRUE(std::regex_search(out, pattern)) << out;
+  ASSERT_TRUE(IsTimeStamp(out, ':')) << out;
   EXPECT_EQ(out.substr(8), GetParam().tail);
 }
 
@@ -43,7 +51,8 @@ TEST(PrintLocalized, UsesTheCulturesTimeSeparator) {
   Quorvik::Helper::Print(u"x");
   const std::string out = testing::internal::GetCapturedStdout();
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_TRUE(std::regex_match(out, std::regex("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{2} \\| x\r\n$"))) << out;
+  EXPECT_TRUE(IsTimeStamp(out, '.')) << out;
+  EXPECT_EQ(out.substr(8), " | x\r\n");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -48,6 +47,21 @@ int64_t Ticks(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int64_t fr
 }
 
 std::u16string Path(const std::filesystem::path& p) { return Platform::Utf8ToUtf16(p.string()); }
+
+// Whether the output is exactly these status lines: "HH:mm:ss | message" and
+// CR LF each (the tests run with ":" as the time separator).
+bool AreStatusLines(const std::string& output, const std::vector<std::string>& messages) {
+  std::string rest = output;
+  for (const std::string& message : messages) {
+    if (rest.size() < 11 + message.size() + 2) return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7})
+      if (rest[i] < '0' || rest[i] > '9') return false;
+    if (rest[2] != ':' || rest[5] != ':' || rest.compare(8, 3, " | ") != 0) return false;
+    if (rest.compare(11, message.size() + 2, message + "\r\n") != 0) return false;
+    rest.erase(0, 11 + message.size() + 2);
+  }
+  return rest.empty();
+}
 
 struct ReadResult {
   std::vector<MatchStatistics> Matches;
@@ -686,9 +700,7 @@ TEST(TimeError, DropsTheRecordAndReadsTheNextFromItsStart) {
     EXPECT_EQ(r.Matches[0].DateAndTime, DateTime(MaxTicks, DateTimeKind::Unspecified));
     EXPECT_EQ(r.Matches[1].LengthInSeconds, 4);
     // One status line for each dropped record.
-    const std::regex line("^[0-9]{2}:[0-9]{2}:[0-9]{2} \\| Removed one gameplay history\\. Reason: time error\\.\r\n"
-                          "[0-9]{2}:[0-9]{2}:[0-9]{2} \\| Removed one gameplay history\\. Reason: time error\\.\r\n$");
-    EXPECT_TRUE(std::regex_match(r.Output, line)) << r.Output;
+    EXPECT_TRUE(AreStatusLines(r.Output, {kTimeError, kTimeError})) << r.Output;
   }
 }
 

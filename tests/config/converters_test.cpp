@@ -150,6 +150,12 @@ TEST_F(EnumConverterLocalized, EmptyTextIsZeroEvenWithoutSuchMember) {
   EXPECT_EQ(Find(flags).ConvertToString(*got), u"0");
 }
 
+TEST_F(EnumConverterLocalized, TargetThatIsNoEnumerationYieldsNone) {
+  const auto& c = Find(Color());
+  EXPECT_FALSE(c.TryConvertFromString(u"", Types::Int32()).has_value());
+  EXPECT_FALSE(c.TryConvertFromString(u"Red", Types::String()).has_value());
+}
+
 TEST_F(EnumConverterLocalized, WritesNameOrNumber) {
   const auto& c = Find(Color());
   EXPECT_EQ(c.ConvertToString(Value(Color(), EnumValue{1})), u"Green");
