@@ -4,6 +4,7 @@
 // code page (the OEM code page where there is no console).
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -50,6 +51,22 @@ inline std::wstring ArgumentText() {
   }
   while (*p == L' ' || *p == L'\t') ++p;
   return p;
+}
+
+// With QUORVIK_STANDIN_LOG set, appends "NAME ARGUMENTS" as one line to that
+// file, so a test can see which commands ran (as the POSIX stand-ins do).
+inline void LogCall(const wchar_t* name) {
+  const auto log = Env(L"QUORVIK_STANDIN_LOG");
+  if (!log || log->empty()) return;
+  const std::wstring line = std::wstring(name) + L" " + ArgumentText() + L"\n";
+  const int n = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string bytes(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), n, nullptr, nullptr);
+  if (FILE* f = _wfopen(log->c_str(), L"ab")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
 }
 
 }  // namespace Standin

@@ -7,11 +7,13 @@
 //
 //   QUORVIK_STANDIN_USERLINE      the whole user line
 //   QUORVIK_STANDIN_WHOAMI_OUTPUT when set, printed exactly instead of all
+//   QUORVIK_STANDIN_LOG           when set, a file that gets one line per call
 #include <string>
 
 #include "standin_output.h"
 
 int wmain() {
+  Standin::LogCall(L"whoami");
   if (const auto exact = Standin::Env(L"QUORVIK_STANDIN_WHOAMI_OUTPUT")) {
     Standin::Write(*exact);
     return 0;

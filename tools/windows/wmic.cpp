@@ -7,6 +7,7 @@
 //   QUORVIK_STANDIN_PROCESSORID   the value of "wmic cpu get processorid"
 //   QUORVIK_STANDIN_SERIALNUMBER  the value of "wmic baseboard get serialnumber"
 //   QUORVIK_STANDIN_WMIC_OUTPUT   when set, printed exactly instead of the above
+//   QUORVIK_STANDIN_LOG           when set, a file that gets one line per call
 #include <cwchar>
 #include <string>
 
@@ -23,6 +24,7 @@ std::wstring Padded(const std::wstring& text) {
 }  // namespace
 
 int wmain() {
+  Standin::LogCall(L"wmic");
   if (const auto exact = Standin::Env(L"QUORVIK_STANDIN_WMIC_OUTPUT")) {
     Standin::Write(*exact);
     return 0;
