@@ -8,6 +8,8 @@ builds) and calls this with:
   --test-exe   the same program built with the stand-in server's address
   --standins   the folder of the Windows stand-ins and probes
   --port       the loopback port the test executable talks to
+  --tls-exe    the program built with "https://localhost:TLS-PORT" instead
+  --tls-port   that port
   --zone-probe the POSIX build's zone_probe, to compare zone answers with
 
 Each case runs the program as the player would, in a fresh game folder,
@@ -19,6 +21,8 @@ ranking server answering on loopback. Prints one line per case and then
 
 import argparse
 import hashlib
+import pty
+import select
 import json
 import os
 import re
@@ -86,10 +90,10 @@ class Harness:
     def standin(self, name):
         return os.path.join(self.args.standins, name + ".exe")
 
-    def game_folder(self, name, gamemd=True, spawn="[Settings]\r\nName=Eagle\r\n", dscore=None):
+    def game_folder(self, name, gamemd=True, spawn="[Settings]\r\nName=Eagle\r\n", dscore=None, exe=None):
         folder = os.path.join(self.work, name)
         os.makedirs(folder)
-        shutil.copy(self.args.test_exe, os.path.join(folder, "quorvik.exe"))
+        shutil.copy(exe or self.args.test_exe, os.path.join(folder, "quorvik.exe"))
         if gamemd:
             open(os.path.join(folder, "gamemd.exe"), "wb").close()
         if spawn is not None:
@@ -112,10 +116,13 @@ class Harness:
         return result
 
     class Server:
-        def __init__(self, harness, name, version_text=VERSION, upload_answers=()):
+        def __init__(self, harness, name, version_text=VERSION, upload_answers=(), tls=None):
             self.record = os.path.join(harness.work, name + "-requests.jsonl")
-            command = [sys.executable, SERVER, "--port", str(harness.args.port), "--record", self.record,
+            port = harness.args.tls_port if tls else harness.args.port
+            command = [sys.executable, SERVER, "--port", str(port), "--record", self.record,
                        "--version-text", version_text]
+            if tls:
+                command += ["--tls-cert", tls[0], "--tls-key", tls[1]]
             for answer in upload_answers:
                 command += ["--upload-answer", answer]
             self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -340,10 +347,121 @@ class Harness:
         check("Gameplay history loaded." not in result.messages, "the database was read")
         check(len(requests) == 1, "requests: %s" % [r["path"] for r in requests])
 
+
+    def certificates(self):
+        """A test authority and a server certificate it signed for localhost,
+        and a self-signed one that nothing trusts."""
+        folder = os.path.join(self.work, "tls")
+        if os.path.isdir(folder):
+            return folder
+        os.makedirs(folder)
+
+        def openssl(*arguments):
+            subprocess.run(["openssl", *arguments], cwd=folder, check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+                "-subj", "/CN=Quorvik Wine Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+                "-subj", "/CN=localhost")
+        with open(os.path.join(folder, "server.ext"), "w") as f:
+            f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
+        openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "rogue.key", "-out", "rogue.pem",
+                "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost")
+        trusted = self.wine(self.standin("trust_root"), windows_path(os.path.join(folder, "ca.pem")))
+        check(trusted.returncode == 0, "the test authority could not be trusted: %r" % trusted.stderr)
+        return folder
+
+    def case_https_run_verifies_the_server_certificate(self):
+        tls = self.certificates()
+        folder = self.game_folder("https", dscore=self.dscore_two_selected(), exe=self.args.tls_exe)
+        good = (os.path.join(tls, "server.pem"), os.path.join(tls, "server.key"))
+        with self.Server(self, "https", tls=good) as server:
+            result = self.run_program(folder)
+            requests = server.requests()
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        check(result.messages[-2:] == ["Upload Success!", "Press any key exit!"],
+              "console:\n%s" % "\n".join(result.lines))
+        check([r["path"] for r in requests] == ["/ZoREzuzov/GetUploadVersion", "/ZoREzuzov/Upload"],
+              "requests: %s" % [r["path"] for r in requests])
+
+        # The same server with a certificate no trusted authority signed: the
+        # client refuses it before any request reaches the server.
+        folder = self.game_folder("https-rogue", dscore=self.dscore_two_selected(), exe=self.args.tls_exe)
+        rogue = (os.path.join(tls, "rogue.pem"), os.path.join(tls, "rogue.key"))
+        with self.Server(self, "https-rogue", tls=rogue) as server:
+            result = self.run_program(folder)
+            requests = server.requests()
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        check(result.messages[:1] == ["Checking update..."] and "Gameplay history loaded." not in result.messages,
+              "console:\n%s" % "\n".join(result.lines))
+        check(requests == [], "requests reached a server whose certificate is not trusted: %s" % requests)
+
+    def case_key_wait_on_a_console_waits_and_echoes(self):
+        # With a terminal for its standard streams, Wine gives the program a
+        # console: the lines go through the console API and the final key
+        # wait blocks until a key arrives, then echoes it.
+        folder = self.game_folder("console", gamemd=False)
+        with self.Server(self, "console"):
+            pid, fd = pty.fork()
+            if pid == 0:
+                os.chdir(self.work)
+                os.execvpe("wine", ["wine", os.path.join(folder, "quorvik.exe")], self.env)
+            seen = b""
+            exited = None
+            try:
+                deadline = time.monotonic() + WINE_TIMEOUT
+                while b"Press any key exit!" not in seen and time.monotonic() < deadline:
+                    seen += read_some(fd, 0.2)
+                # Still waiting a while later: the key wait blocks.
+                quiet_until = time.monotonic() + 1.5
+                while time.monotonic() < quiet_until:
+                    seen += read_some(fd, 0.1)
+                    done, status = os.waitpid(pid, os.WNOHANG)
+                    if done:
+                        exited = status
+                        break
+                check(exited is None, "the program ended without waiting for a key:\n%r" % seen)
+                before = len(seen)
+                os.write(fd, b"q")
+                deadline = time.monotonic() + 30
+                while time.monotonic() < deadline:
+                    seen += read_some(fd, 0.1)
+                    done, status = os.waitpid(pid, os.WNOHANG)
+                    if done:
+                        exited = status
+                        break
+                seen += read_some(fd, 0.2)
+            finally:
+                if exited is None:
+                    os.kill(pid, 9)
+                    os.waitpid(pid, 0)
+                os.close(fd)
+        check(exited is not None and os.WIFEXITED(exited) and os.WEXITSTATUS(exited) == 0,
+              "no clean end after the key: %r" % exited)
+        shown = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", seen).decode("utf-8", "replace")
+        check("Can't found gamemd.exe game file!" in shown, "console:\n%r" % shown)
+        echoed = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", seen[before:])
+        check(echoed.strip() == b"q", "the key was not echoed: %r" % seen[before:])
+
     # -------------------------------------------------------------------------
 
     def cases(self):
         return [(name[len("case_"):], getattr(self, name)) for name in dir(self) if name.startswith("case_")]
+
+
+def read_some(fd, seconds):
+    """What a pseudo-terminal delivers within the time; b"" once it is closed."""
+    ready, _, _ = select.select([fd], [], [], seconds)
+    if not ready:
+        return b""
+    try:
+        return os.read(fd, 4096)
+    except OSError:  # the child has gone and the terminal is closed
+        return b""
 
 
 def main():
@@ -352,11 +470,13 @@ def main():
     p.add_argument("--test-exe", required=True)
     p.add_argument("--standins", required=True)
     p.add_argument("--port", type=int, required=True)
+    p.add_argument("--tls-exe", required=True)
+    p.add_argument("--tls-port", type=int, required=True)
     p.add_argument("--zone-probe", required=True)
     p.add_argument("-k", dest="filter", default="", help="run only the cases whose name contains this")
     args = p.parse_args()
 
-    for name in ("exe", "test_exe", "standins", "zone_probe"):
+    for name in ("exe", "test_exe", "tls_exe", "standins", "zone_probe"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     harness = Harness(args)
     passed = failed = 0
