@@ -25,7 +25,8 @@ struct Comparison {
   // when the row compares cost per item rather than per run.
   double OursDivisor = 1;
   double PeerDivisor = 1;
-  // The target: met when ours / peer is at most Limit.
+  // The target: met when ours / peer is at most Limit. A row with a Limit of
+  // 0 or below has no target of its own (it shows a scale).
   double Limit = 1;
   std::string Target;
 };

@@ -108,7 +108,7 @@ void PrintTable(const CollectingReporter& reporter) {
       line.Ours = FormatSeconds(o);
       line.Peer = FormatSeconds(p);
       line.Ratio = ratio;
-      line.Met = o / p <= c.Limit ? "yes" : "NO";
+      line.Met = c.Limit <= 0 ? "-" : o / p <= c.Limit ? "yes" : "NO";
     }
     lines.push_back(line);
   }

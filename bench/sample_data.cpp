@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "app/program.h"
@@ -86,7 +89,8 @@ std::vector<Quorvik::MatchStatistics> SampleMatches(size_t count, int players) {
       s.Score = static_cast<int32_t>(random.Below(50'000));
       s.Side = static_cast<int32_t>(random.Below(10));
       s.Team = static_cast<int32_t>(random.Below(4));
-      s.IsAI = random.Below(4) == 0;
+      // The first player is the local human, so every match is kept.
+      s.IsAI = p > 0 && random.Below(4) == 0;
       s.AILevel = s.IsAI ? static_cast<int32_t>(random.Below(3)) : 0;
       s.SawEnd = random.Below(8) != 0;
       s.WasSpectator = random.Below(16) == 0;
@@ -97,6 +101,77 @@ std::vector<Quorvik::MatchStatistics> SampleMatches(size_t count, int players) {
     }
   }
   return matches;
+}
+
+namespace {
+
+// The game client's layout of format version 6, little-endian.
+class DatabaseBytes {
+ public:
+  void Int32(int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i)));
+  }
+  void UInt64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>(v >> (8 * i)));
+  }
+  void Byte(int32_t v) { bytes_.push_back(static_cast<char>(v)); }
+  void Boolean(bool v) { Byte(v ? 1 : 0); }
+  // Padded with NULs to its width.
+  void Ascii(const std::u16string& text, size_t width) {
+    for (size_t i = 0; i < width; ++i) Byte(i < text.size() ? static_cast<char>(text[i]) : 0);
+  }
+  void Utf16(const std::u16string& text, size_t units) {
+    for (size_t i = 0; i < units; ++i) {
+      const char16_t c = i < text.size() ? text[i] : 0;
+      Byte(c & 0xFF);
+      Byte(c >> 8);
+    }
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+void WriteSampleDatabase(const std::string& path, size_t count, int players) {
+  std::vector<Quorvik::MatchStatistics> matches = SampleMatches(count, players);
+  DatabaseBytes out;
+  out.Int32(6);
+  out.Int32(static_cast<int32_t>(count));
+  for (const Quorvik::MatchStatistics& m : matches) {
+    out.Int32(m.LengthInSeconds);
+    out.Ascii(*m.GameVersion, 8);
+    // Local kind: the file keeps the UTC instant under the top bit.
+    out.UInt64(static_cast<uint64_t>(m.DateAndTime.Ticks()) | (uint64_t{1} << 63));
+    out.Boolean(m.SawCompletion);
+    out.Byte(static_cast<int32_t>(m.Players.size()));
+    out.Int32(m.AverageFPS);
+    out.Utf16(*m.MapName, 64);
+    out.Utf16(*m.GameMode, 32);
+    out.Int32(m.GameID);
+    out.Boolean(m.IsValidForStar);
+    for (const Quorvik::PlayerStatistics& p : m.Players) {
+      out.Int32(p.Economy);
+      out.Boolean(p.IsAI);
+      out.Boolean(p.IsLocalPlayer);
+      out.Int32(p.Kills);
+      out.Int32(p.Losses);
+      out.Utf16(*p.Name, 16);
+      out.Boolean(p.SawEnd);
+      out.Int32(p.Score);
+      out.Byte(p.Side);
+      out.Byte(p.Team);
+      out.Byte(p.Color);
+      out.Boolean(p.WasSpectator);
+      out.Boolean(p.Won);
+      out.Byte(p.AILevel);
+    }
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(out.Bytes().data(), static_cast<std::streamsize>(out.Bytes().size()));
+  if (!file) throw std::runtime_error("cannot write " + path);
 }
 
 std::string SampleIniUtf8(size_t bytes) {

@@ -17,6 +17,12 @@ namespace Bench {
 // date-times.
 std::vector<Quorvik::MatchStatistics> SampleMatches(size_t count, int players);
 
+// Writes a match database (Client\dscore.dat, format version 6) of count
+// matches like those above, every one of them kept (its first player is the
+// local human), dates in the local kind. Raises std::runtime_error when the
+// file cannot be written.
+void WriteSampleDatabase(const std::string& path, size_t count, int players);
+
 // An INI text of about `bytes` UTF-8 bytes: many sections with comment lines
 // above them, settings with inline comments, quoted values holding comment
 // characters and blanks, arrays in braces, some non-ASCII names and values,

@@ -1,0 +1,182 @@
+// The match database read: StatisticsManager on databases of 1,000, 10,000
+// and 100,000 matches of 8 players, against the floor, the same file read
+// into memory with plain read calls. The files are written once into the
+// build folder and stay in the page cache, so both sides read from memory.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/statistics_manager.h"
+#include "bench/comparison.h"
+#include "bench/sample_data.h"
+#include "platform/utf.h"
+
+namespace Bench {
+namespace {
+
+constexpr int kPlayers = 8;
+constexpr size_t kRecordBytes = 223 + kPlayers * 57;
+
+// The database of `matches` matches, written on first use.
+const std::string& Database(size_t matches) {
+  static std::map<size_t, std::string> paths;
+  std::string& path = paths[matches];
+  if (path.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(QUORVIK_BINARY_DIR) / "bench-data";
+    std::filesystem::create_directories(folder);
+    path = (folder / ("dscore-" + std::to_string(matches) + ".dat")).string();
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != 8 + matches * kRecordBytes) {
+      WriteSampleDatabase(path, matches, kPlayers);
+    }
+  }
+  return path;
+}
+
+// Gives the freed records back to the system, so that every iteration
+// allocates from a heap like that of a run, which reads the database once,
+// early: without it, each read after the first is served from the million
+// freed chunks of the one before, a state that a run never sees and in which
+// the allocator spends more time sorting free chunks than the reader spends
+// reading.
+void FreshHeap() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+void BM_Database_Ours(benchmark::State& state) {
+  const size_t matches = static_cast<size_t>(state.range(0));
+  const std::u16string path = Platform::Utf8ToUtf16(Database(matches));
+  {
+    Quorvik::StatisticsManager check(path);
+    if (check.Matches.size() != matches) {
+      state.SkipWithError("the reader did not keep every match of the sample");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    auto manager = std::make_unique<Quorvik::StatisticsManager>(path);
+    benchmark::DoNotOptimize(manager->Matches.data());
+    // Freeing the records is not part of the read.
+    state.PauseTiming();
+    manager.reset();
+    FreshHeap();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(matches * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>((8 + matches * kRecordBytes) * state.iterations()));
+}
+BENCHMARK(BM_Database_Ours)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The floor: the whole file into a buffer of its size, by read calls as
+// large as the rest of the file.
+void BM_Database_ReadFloor(benchmark::State& state) {
+  const size_t matches = static_cast<size_t>(state.range(0));
+  const std::string& path = Database(matches);
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      state.SkipWithError("cannot open the database");
+      return;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    std::unique_ptr<char[]> buffer(new char[size]);
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = read(fd, buffer.get() + got, size - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    state.PauseTiming();
+    buffer.reset();
+    FreshHeap();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(matches * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>((8 + matches * kRecordBytes) * state.iterations()));
+}
+BENCHMARK(BM_Database_ReadFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Where the time goes, for the rows above. The file through a 4096-byte
+// buffer, as the reader reads it, and nothing done with the bytes.
+void BM_Database_Read4096(benchmark::State& state) {
+  const std::string& path = Database(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char buffer[4096];
+    while (read(fd, buffer, sizeof buffer) > 0) benchmark::DoNotOptimize(buffer);
+    close(fd);
+  }
+}
+BENCHMARK(BM_Database_Read4096)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The records alone, without the file: a copy of matches already read, so
+// every text and every player list is allocated at its final size, once.
+// No reader that keeps the records in this form can take less.
+void BM_Database_RecordsOnly(benchmark::State& state) {
+  const size_t matches = static_cast<size_t>(state.range(0));
+  const Quorvik::StatisticsManager read(Platform::Utf8ToUtf16(Database(matches)));
+  for (auto _ : state) {
+    auto copy = std::make_unique<std::vector<Quorvik::MatchStatistics>>(read.Matches);
+    benchmark::DoNotOptimize(copy->data());
+    state.PauseTiming();
+    copy.reset();
+    FreshHeap();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Database_RecordsOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool registered = [] {
+  for (const char* n : {"1000", "10000", "100000"}) {
+    AddComparison({.Order = 10,
+                   .Row = std::string("Database read, ") + n + " matches: vs read() floor",
+                   .Ours = std::string("BM_Database_Ours/") + n,
+                   .Peer = std::string("BM_Database_ReadFloor/") + n,
+                   .Limit = std::string(n) == "100000" ? 4.0 : 0,
+                   .Target = std::string(n) == "100000" ? "within 4x (<= 4)" : "-"});
+  }
+  // Linear cost: the time per match at 10,000 and 100,000 matches against
+  // that at 1,000.
+  for (const char* n : {"10000", "100000"}) {
+    AddComparison({.Order = 11,
+                   .Row = std::string("Database read, time per match: ") + n + " vs 1000 matches",
+                   .Ours = std::string("BM_Database_Ours/") + n,
+                   .Peer = "BM_Database_Ours/1000",
+                   .OursDivisor = std::stod(n),
+                   .PeerDivisor = 1'000,
+                   .Limit = 1.5,
+                   .Target = "flat (<= 1.5)"});
+  }
+  AddComparison({.Order = 12,
+                 .Row = "  of which 4096-byte read calls alone, 100000: vs floor",
+                 .Ours = "BM_Database_Read4096/100000",
+                 .Peer = "BM_Database_ReadFloor/100000",
+                 .Limit = 0,
+                 .Target = "-"});
+  AddComparison({.Order = 12,
+                 .Row = "  of which the records alone (no file), 100000: vs floor",
+                 .Ours = "BM_Database_RecordsOnly/100000",
+                 .Peer = "BM_Database_ReadFloor/100000",
+                 .Limit = 0,
+                 .Target = "-"});
+  return true;
+}();
+
+}  // namespace
+}  // namespace Bench
