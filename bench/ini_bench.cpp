@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/comparison.h"
@@ -168,3 +169,24 @@ BENCHMARK(BM_Ini_SimpleIni)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Bench
+namespace Bench { namespace {
+void BM_Ini_OursParseOnly(benchmark::State& state) {
+  const std::u16string& text = TextUtf16();
+  for (auto _ : state) {
+    auto configuration = std::make_unique<Ini::Configuration>(Ini::Configuration::LoadFromString(text));
+    benchmark::DoNotOptimize(configuration.get());
+    state.PauseTiming(); configuration.reset(); state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Ini_OursParseOnly)->Unit(benchmark::kMillisecond);
+void BM_Ini_SimpleParseOnly(benchmark::State& state) {
+  const std::string& text = TextUtf8();
+  for (auto _ : state) {
+    auto ini = std::make_unique<CSimpleIniA>();
+    LoadSimpleIni(*ini, text);
+    benchmark::DoNotOptimize(ini.get());
+    state.PauseTiming(); ini.reset(); state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Ini_SimpleParseOnly)->Unit(benchmark::kMillisecond);
+}}
