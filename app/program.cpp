@@ -1,12 +1,227 @@
 #include "app/program.h"
 
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/build_settings.h"
+#include "app/helper.h"
+#include "app/source_generation_context.h"
+#include "app/statistics_manager.h"
+#include "app/upload_run.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/utf.h"
 
 namespace Quorvik {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::u16string_view kMutexName = u"Global\\VureviVAZUzodod";
+constexpr std::u16string_view kVersionPath = u"/ZoREzuzov/GetUploadVersion";
+constexpr std::u16string_view kUploadPath = u"/ZoREzuzov/Upload";
+constexpr std::u16string_view kDownloadPath = u"/ZoREzuzov/GetUploadProgram";
+constexpr std::chrono::milliseconds kMutexWait = 2000ms;
+constexpr std::chrono::seconds kHttpTimeout = 300s;
+
+// A failure the run does not handle itself; its message says what failed
+// and why, and Main shows it as the run's last status line.
+class RunFailure : public std::runtime_error {
+ public:
+  RunFailure(const std::string& what, const std::exception& cause)
+      : std::runtime_error(what + ": " + cause.what()) {}
+};
+
+std::u16string Number(size_t n) { return Platform::Utf8ToUtf16(std::to_string(n)); }
+
+std::u16string Address(std::u16string_view path) { return BuildSettings::ServerBaseAddress() + std::u16string(path); }
+
+// The server's version text. A status outside 200 to 299 fails the request.
+std::u16string FetchVersion() {
+  try {
+    const Platform::HttpResponse response = Program::UploadClient().Get(Address(kVersionPath));
+    if (response.StatusCode < 200 || response.StatusCode > 299) {
+      throw Platform::HttpError("the server answered " + std::to_string(response.StatusCode) + " (" +
+                                Platform::Utf16ToUtf8(response.ReasonPhrase) + ")");
+    }
+    return response.BodyText();
+  } catch (const Platform::HttpError& e) {
+    throw RunFailure("Checking update failed", e);
+  }
+}
+
+// The stored start position: the progress file's number, negative numbers
+// counting as 0.
+int32_t ReadProgress() {
+  std::string bytes;
+  try {
+    bytes = Platform::ReadAllBytes(Program::UploadConfigPath());
+  } catch (const Platform::FileError& e) {
+    throw RunFailure("Can't read the progress file uploadcfg.dat", e);
+  }
+  try {
+    const int32_t stored = ParseProgress(Platform::DecodeByByteOrderMark(bytes));
+    return stored < 0 ? 0 : stored;
+  } catch (const ProgressFormatError& e) {
+    throw RunFailure("Can't use the progress file uploadcfg.dat", e);
+  }
+}
+
+void UploadChunk(const std::vector<MatchStatistics>& chunk, const std::u16string& name, const std::u16string& id) {
+  const std::string json = SourceGenerationContext::Serialize(chunk);
+  const std::string form = EncodeUploadForm(name, id, Platform::Utf8ToUtf16(json));
+  try {
+    const Platform::HttpResponse response = Program::UploadClient().PostForm(Address(kUploadPath), form);
+    if (response.StatusCode == 200) {
+      Helper::Print(u"Upload Success!");
+    } else {
+      Helper::Print(u"Upload Failed! Reason:\r\n" + ConsoleSafe(response.ReasonPhrase) + u"|" +
+                    ConsoleSafe(response.BodyText()));
+    }
+  } catch (const Platform::HttpError& e) {
+    Helper::Print(u"Upload Failed! Reason:\r\n" + ConsoleSafe(Platform::Utf8ToUtf16(e.what())));
+  }
+}
+
+}  // namespace
+
+Platform::NamedMutex& Program::UploadMutex() {
+  static Platform::NamedMutex mutex(kMutexName, BuildSettings::LockFolder());
+  return mutex;
+}
+
+Platform::HttpClient& Program::UploadClient() {
+  static Platform::HttpClient client;
+  return client;
+}
+
+const std::u16string& Program::UploadConfigPath() {
+  static const std::u16string path = Platform::JoinPath(Helper::BasePath(), u"uploadcfg.dat");
+  return path;
+}
 
 int Program::Main() {
-  Platform::ConsoleWriteLine(u"The upload run is not built yet.");
+  try {
+    UploadClient().SetTimeout(kHttpTimeout);
+    Process();
+  } catch (const std::exception& e) {
+    Helper::Print(ConsoleSafe(Platform::Utf8ToUtf16(e.what())));
+  }
+  Platform::ConsoleWriteLine(u"Press any key exit!");
+  Platform::ConsoleWaitKey();
   return 0;
+}
+
+void Program::Process() {
+  // 1. One instance on the machine.
+  bool owned = false;
+  try {
+    owned = UploadMutex().Wait(kMutexWait);
+  } catch (const Platform::MutexError& e) {
+    throw RunFailure("Can't check for another running upload program", e);
+  }
+  if (!owned) {
+    Helper::Print(u"The upload program is running, please do not open multiple upload programs!");
+    return;
+  }
+
+  // 2. A newer uploader on the server ends the run at the download page.
+  Helper::Print(u"Checking update...");
+  const std::u16string version = TrimVersionAnswer(FetchVersion());
+  if (version != kProgramVersion) {
+    Helper::Print(u"Have a new version: " + ConsoleSafe(version) + u"\r\nPress any key to open the browser download.");
+    Platform::ConsoleWaitKey();
+    Helper::CmdProxy(u"explorer " + Address(kDownloadPath));
+    Platform::EndProcess(0);
+  }
+
+  // 3. The game's root folder.
+  const std::u16string& base = Helper::BasePath();
+  if (!Platform::FileExists(Platform::JoinPath(base, u"gamemd.exe"))) {
+    Helper::Print(u"Can't found gamemd.exe game file!\r\nPlease copy this program to the game root directory!");
+    return;
+  }
+
+  // 4. The progress file, created holding "0" and a line end.
+  if (!Platform::FileExists(UploadConfigPath())) {
+    try {
+      Platform::WriteFileAtomically(UploadConfigPath(), "0\r\n");
+    } catch (const Platform::FileError& e) {
+      throw RunFailure("Can't create the progress file uploadcfg.dat", e);
+    }
+  }
+
+  // 5, 6. Player name and identity, both obtained before either is tested.
+  std::u16string name;
+  try {
+    name = Helper::GetLocalPlayerName();
+  } catch (const std::exception& e) {
+    throw RunFailure("Can't read the player name from spawn.ini", e);
+  }
+  const std::u16string id = Helper::GetOnlineId();
+  if (name.empty()) {
+    Helper::Print(u"Can't found player name!\r\nPlease do not use 'Empty' names!");
+    return;
+  }
+  if (id.empty()) {
+    Helper::Print(u"Can't found player ZuZED!");
+    return;
+  }
+
+  // 7. Something of the game's files must be there.
+  if (!Platform::DirectoryExists(Platform::JoinPath(base, u"Client")) &&
+      !Platform::FileExists(Platform::JoinPath(base, u"Client\\dscore.dat")) &&
+      !Platform::FileExists(Platform::JoinPath(base, u"spawn.ini"))) {
+    Helper::Print(u"Can't found gameplay history!");
+    return;
+  }
+
+  // 8, 9. The kept matches.
+  StatisticsManager statistics(Platform::JoinPath(base, u"Client\\dscore.dat"));
+  Helper::Print(u"Gameplay history loaded.");
+  std::vector<MatchStatistics>& matches = statistics.Matches;
+  const size_t n = matches.size();
+  if (n == 0) {
+    Helper::Print(u"Can't found gameplay history!");
+    UploadMutex().Release();
+    return;
+  }
+
+  // 10. Where the last run stopped; a number beyond the list starts over.
+  size_t start = static_cast<size_t>(ReadProgress());
+  if (start > n) start = 0;
+
+  // 11, 12. Cleaning and selection, with a progress line for every match.
+  Helper::Print(u"Processing player nicknames(0/" + Number(n) + u").");
+  std::vector<const MatchStatistics*> selected;
+  selected.reserve(n);
+  for (size_t i = start; i < n; ++i) {
+    if (ProcessMatch(matches[i])) selected.push_back(&matches[i]);
+    Helper::Print(u"Processing player nicknames(" + Number(i + 1) + u"/" + Number(n) + u").");
+  }
+
+  // 13, 14. Chunks of at most 200, each sent once; a failure is reported
+  // and the next chunk follows.
+  const size_t chunks = (selected.size() + kChunkSize - 1) / kChunkSize;
+  for (size_t k = 0; k < chunks; ++k) {
+    Helper::Print(u"Uploading datas(" + Number(k + 1) + u"/" + Number(chunks) + u")");
+    std::vector<MatchStatistics> chunk;
+    const size_t end = std::min(selected.size(), (k + 1) * kChunkSize);
+    chunk.reserve(end - k * kChunkSize);
+    for (size_t j = k * kChunkSize; j < end; ++j) chunk.push_back(*selected[j]);
+    UploadChunk(chunk, name, id);
+  }
+
+  // 15, 16. Every kept match is handled, whatever the uploads did. The file
+  // is replaced atomically, so a crash leaves the old number or the new.
+  try {
+    Platform::WriteFileAtomically(UploadConfigPath(), Platform::Utf16ToUtf8(Number(n)));
+  } catch (const Platform::FileError& e) {
+    throw RunFailure("Can't write the progress file uploadcfg.dat", e);
+  }
+  UploadMutex().Release();
 }
 
 }  // namespace Quorvik

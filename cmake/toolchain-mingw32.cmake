@@ -28,3 +28,6 @@ add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE WIN32
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # A release executable carries no symbols.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# GCC 12 reports false -Wrestrict overlaps inside std::basic_string when it
+# inlines string assignments at -O2 (GCC bug 105329); the code is fine.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

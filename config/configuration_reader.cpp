@@ -19,6 +19,35 @@ bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
   return std::find(commentChars.begin(), commentChars.end(), c) != commentChars.end();
 }
 
+// Returns the position of the first comment character at or after start, or
+// npos. The usual list of two characters gets a loop of its own: this scan
+// touches every character of every line.
+size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector<char16_t>& commentChars) {
+  const char16_t* p = line.data();
+  const size_t n = line.size();
+  if (commentChars.size() == 2) {
+    const char16_t a = commentChars[0], b = commentChars[1];
+    for (size_t i = start; i < n; ++i)
+      if (p[i] == a || p[i] == b) return i;
+    return std::u16string_view::npos;
+  }
+  for (size_t i = start; i < n; ++i)
+    if (IsCommentChar(p[i], commentChars)) return i;
+  return std::u16string_view::npos;
+}
+
+// Platform::Trim with the test for the characters from U+0021 to U+0084,
+// none of which is white space, done inline: most ends of names, values and
+// lines are such characters.
+inline bool IsWhiteSpace(char16_t c) { return !(c > u' ' && c < u'\x85') && Platform::IsWhiteSpace(c); }
+
+std::u16string_view Trim(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsWhiteSpace(text[b])) ++b;
+  while (e > b && IsWhiteSpace(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
 std::optional<std::u16string> Owned(std::optional<std::u16string_view> text) {
   if (!text) return std::nullopt;
   return std::u16string(*text);
@@ -38,7 +67,9 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   if (next_ >= text_.size()) return false;
   const size_t start = next_;
   size_t end = start;
-  while (end < text_.size() && text_[end] != u'\r' && text_[end] != u'\n') ++end;
+  const char16_t* p = text_.data();
+  const size_t n = text_.size();
+  while (end < n && (p[end] > u'\r' || (p[end] != u'\r' && p[end] != u'\n'))) ++end;
   line = text_.substr(start, end - start);
   if (end < text_.size()) {
     next_ = end + 1;
@@ -67,7 +98,7 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
   std::u16string_view rawLine;
   while (reader.ReadLine(rawLine)) {
     ++lineNumber;
-    const std::u16string_view line = Platform::Trim(rawLine);
+    const std::u16string_view line = Trim(rawLine);
     if (line.empty()) continue;
 
     // The library-wide settings are read afresh for every line.
@@ -84,7 +115,7 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
       continue;
     }
     const std::u16string_view content =
-        commentIndex < 0 ? line : Platform::Trim(line.substr(0, static_cast<size_t>(commentIndex)));
+        commentIndex < 0 ? line : Trim(line.substr(0, static_cast<size_t>(commentIndex)));
 
     if (content.front() == u'[') {
       if (!defaultAppended) {
@@ -114,22 +145,29 @@ std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16str
   const std::vector<char16_t>& commentChars = Configuration::CommentChars();
   if (commentChars.empty()) return std::nullopt;
   // Whether a position stands between quote marks depends only on the first
-  // and the last quote mark of the line; finding them once keeps a long line
-  // full of comment characters inside quote marks linear.
-  const size_t firstQuote = line.find(kQuote);
-  const size_t lastQuote = line.rfind(kQuote);
-  size_t start = 0;
-  for (;;) {
-    const size_t i = line.find_first_of(commentChars.data(), start, commentChars.size());
-    if (i == std::u16string_view::npos) return std::nullopt;
+  // and the last quote mark of the line. They are looked for once, and only
+  // when a comment character turns up, so that an ordinary line is scanned
+  // once and a long line full of comment characters between quote marks
+  // stays linear.
+  size_t firstQuote = std::u16string_view::npos;
+  size_t lastQuote = std::u16string_view::npos;
+  bool quotesKnown = false;
+  for (size_t i = FindCommentChar(line, 0, commentChars); i != std::u16string_view::npos;
+       i = FindCommentChar(line, i + 1, commentChars)) {
     if (i > 0 && line[i - 1] == kBackslash) return std::nullopt;
-    const bool betweenQuotes = firstQuote != std::u16string_view::npos && firstQuote < i && lastQuote > i;
+    if (!quotesKnown) {
+      firstQuote = line.substr(0, i).find(kQuote);
+      if (firstQuote != std::u16string_view::npos) lastQuote = line.rfind(kQuote);
+      quotesKnown = true;
+    }
+    const bool betweenQuotes = firstQuote != std::u16string_view::npos && firstQuote < i &&
+                               lastQuote != std::u16string_view::npos && lastQuote > i;
     if (!betweenQuotes) {
       commentIndex = static_cast<std::ptrdiff_t>(i);
-      return Platform::Trim(line.substr(i + 1));
+      return Trim(line.substr(i + 1));
     }
-    start = i + 1;
   }
+  return std::nullopt;
 }
 
 bool ConfigurationReader::IsInQuoteMarks(std::u16string_view line, size_t index) {
@@ -144,12 +182,12 @@ std::shared_ptr<Section> ConfigurationReader::ParseSection(std::u16string_view l
   if (close == std::u16string_view::npos) throw ParserException(u"closing bracket missing.", lineNumber);
   if (close + 1 < line.size()) {
     const std::u16string_view after = line.substr(close + 1);
-    const std::u16string_view trimmed = Platform::Trim(after);
+    const std::u16string_view trimmed = Trim(after);
     if (trimmed.empty() || !IsCommentChar(trimmed.front(), Configuration::CommentChars()))
       throw ParserException(u"unexpected token '" + std::u16string(after) + u"'", lineNumber);
   }
   // The head starts with '[', so the last ']' stands at position 1 or later.
-  const std::u16string_view name = close == 0 ? std::u16string_view() : Platform::Trim(line.substr(1, close - 1));
+  const std::u16string_view name = close == 0 ? std::u16string_view() : Trim(line.substr(1, close - 1));
   return std::make_shared<Section>(std::u16string(name));
 }
 
@@ -164,10 +202,10 @@ std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view l
     assign = line.find(u'=', close + 1);
   } else {
     assign = line.find(u'=');
-    if (assign != std::u16string_view::npos) name = Platform::Trim(line.substr(0, assign));
+    if (assign != std::u16string_view::npos) name = Trim(line.substr(0, assign));
   }
   if (assign == std::u16string_view::npos) throw ParserException(u"setting assignment expected.", lineNumber);
-  const std::u16string_view value = Platform::Trim(line.substr(assign + 1));
+  const std::u16string_view value = Trim(line.substr(assign + 1));
   if (name.empty()) throw ParserException(u"setting name expected.", lineNumber);
   return std::make_shared<Setting>(std::u16string(name), value);
 }

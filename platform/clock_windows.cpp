@@ -7,7 +7,9 @@
 // not take, use the rules of 1601.
 #include <windows.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -55,10 +57,11 @@ int64_t TransitionTicks(const SYSTEMTIME& rule, int year) {
 }
 
 YearRules RulesFor(int year) {
-  // One run reads dates of few years, mostly the same one again and again.
-  thread_local int cachedYear = 0;
-  thread_local YearRules cached;
-  if (year == cachedYear) return cached;
+  // A run reads dates of few years, again and again; the registry is asked
+  // once per year. The zone is taken as it is when the year is first asked.
+  thread_local std::map<int, YearRules> cache;
+  if (const auto found = cache.find(year); found != cache.end()) return found->second;
+  if (cache.size() > 256) cache.clear();
 
   YearRules rules;
   TIME_ZONE_INFORMATION tz{};
@@ -76,8 +79,7 @@ YearRules RulesFor(int year) {
     rules.StartLocal = TransitionTicks(tz.DaylightDate, year);
     rules.EndLocal = TransitionTicks(tz.StandardDate, year);
   }
-  cachedYear = year;
-  cached = rules;
+  cache.emplace(year, rules);
   return rules;
 }
 
@@ -102,6 +104,33 @@ ZoneState ZoneAt(int64_t utc) {
   const int64_t endUtc = rules.EndLocal - rules.Daylight;
   if (InDaylightSpan(utc, startUtc, endUtc)) return {rules.Daylight, true};
   return {rules.Standard, false};
+}
+
+// A change of the offset: at the UTC instant Utc the offset goes from Before
+// to After.
+struct Transition {
+  int64_t Utc;
+  int64_t Before;
+  int64_t After;
+};
+
+// The year's real changes of offset: the start and the end of daylight time,
+// each kept only where the offset does change there (a year that stays in
+// daylight time is written in the rules as a span from its first to its last
+// moment, which changes nothing at the new year).
+std::vector<Transition> TransitionsOf(int year) {
+  std::vector<Transition> out;
+  if (year < 1 || year > 9999) return out;
+  const YearRules rules = RulesFor(year);
+  if (!rules.HasDaylight) return out;
+  const Transition candidates[] = {
+      {rules.StartLocal - rules.Standard, rules.Standard, rules.Daylight},
+      {rules.EndLocal - rules.Daylight, rules.Daylight, rules.Standard},
+  };
+  for (const Transition& t : candidates) {
+    if (ZoneAt(t.Utc - 1).Offset == t.Before && ZoneAt(t.Utc).Offset == t.After) out.push_back(t);
+  }
+  return out;
 }
 
 // The text of a time format ("HH:mm:ss", "H.mm.ss", "tt hh'h'mm") that stands
@@ -159,38 +188,42 @@ std::u16string CultureTimeSeparator() {
 UtcOffset OffsetAtUtc(int64_t utcTicks) {
   const ZoneState here = ZoneAt(utcTicks);
   UtcOffset result{here.Offset, false};
-  if (!here.Daylight) return result;
-  // In daylight time: the clocks go back at the end of this daylight span;
-  // the last (daylight - standard) before it are shown again afterwards.
-  const YearRules rules = RulesFor(YearOf(utcTicks + here.Offset));
-  const int64_t endUtc = rules.EndLocal - rules.Daylight;
-  if (utcTicks >= endUtc) return result;  // the span runs on into next year
-  const ZoneState after = ZoneAt(endUtc);
-  const int64_t delta = here.Offset - after.Offset;
-  result.AmbiguousDaylight = delta > 0 && utcTicks >= endUtc - delta;
+  // Is a transition that puts the clocks back close enough ahead that this
+  // local time will be shown again after it? That is the first occurrence
+  // of a repeated interval, whichever of the two offsets the zone calls
+  // daylight time.
+  const int year = YearOf(utcTicks + here.Offset);
+  for (int y = year; y <= year + 1; ++y) {
+    for (const Transition& t : TransitionsOf(y)) {
+      if (t.Before > t.After && utcTicks < t.Utc && utcTicks >= t.Utc - (t.Before - t.After)) {
+        result.AmbiguousDaylight = true;
+      }
+    }
+  }
   return result;
 }
 
 int64_t OffsetForLocal(int64_t localTicks, bool daylightOccurrence) {
-  const YearRules rules = RulesFor(YearOf(localTicks));
-  if (!rules.HasDaylight) return rules.Standard;
-  const int64_t delta = rules.Daylight - rules.Standard;
-  const int64_t start = rules.StartLocal;
-  const int64_t end = rules.EndLocal;
-  if (delta > 0) {
-    // Clocks forward at the start: [start, start + delta) never shows.
-    if (localTicks >= start && localTicks < start + delta) return rules.Standard;
-    // Clocks back at the end: [end - delta, end) shows twice.
-    if (localTicks >= end - delta && localTicks < end) return daylightOccurrence ? rules.Daylight : rules.Standard;
-  } else {
-    // A daylight time behind standard time: the repeat comes at the start,
-    // the gap at the end.
-    if (localTicks >= start + delta && localTicks < start) {
-      return daylightOccurrence ? rules.Daylight : rules.Standard;
+  const int year = YearOf(localTicks);
+  for (int y = year - 1; y <= year + 1; ++y) {
+    for (const Transition& t : TransitionsOf(y)) {
+      const int64_t wallBefore = t.Utc + t.Before;  // the clock reading that the change replaces
+      const int64_t wallAfter = t.Utc + t.After;    // and the reading it jumps to
+      if (t.Before > t.After && localTicks >= wallAfter && localTicks < wallBefore) {
+        // Shown twice: the first time (the larger offset) only when marked.
+        return daylightOccurrence ? t.Before : t.After;
+      }
+      if (t.Before < t.After && localTicks >= wallBefore && localTicks < wallAfter) {
+        // Never shown: the offset in force before the clocks went forward.
+        return t.Before;
+      }
     }
-    if (localTicks >= end && localTicks < end - delta) return rules.Standard;
   }
-  return InDaylightSpan(localTicks, start, end) ? rules.Daylight : rules.Standard;
+  // Elsewhere exactly one of the year's two offsets reads the time back.
+  const YearRules rules = RulesFor(year);
+  if (ZoneAt(localTicks - rules.Standard).Offset == rules.Standard) return rules.Standard;
+  if (rules.HasDaylight && ZoneAt(localTicks - rules.Daylight).Offset == rules.Daylight) return rules.Daylight;
+  return rules.Standard;
 }
 
 }  // namespace Platform

@@ -137,6 +137,8 @@ void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
 }
 
 ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
+  // A NUL would cut the name short and open some other file.
+  if (path.find(u'\0') != std::u16string_view::npos) Fail("Cannot open", path, ERROR_INVALID_NAME);
   const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) Fail("Cannot open", path);

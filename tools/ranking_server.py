@@ -32,6 +32,7 @@ control file replace those of the flags. An answer's keys:
   content_type  Content-Type header ("text/plain; charset=utf-8");
                 null sends none
   headers       further headers, a list of [name, value] or an object
+  drop          true: close the connection without answering
 
 Unknown paths answer 404. The path is matched without its query; a request
 in absolute form (through a proxy) is matched by the path of its address.
@@ -148,6 +149,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_answer(answer)
 
     def send_answer(self, answer):
+        if answer.get("drop"):
+            # Close the connection without a word.
+            self.close_connection = True
+            return
         status = int(answer.get("status", 200))
         if "body_base64" in answer:
             body = base64.b64decode(answer["body_base64"])

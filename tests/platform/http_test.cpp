@@ -66,6 +66,8 @@ struct AnswerCase {
   std::u16string Body;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
+
 class HttpAnswerTest : public HttpClientTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(HttpAnswerTest, StatusReasonAndBodyAsSent) {
@@ -197,6 +199,8 @@ struct ProxyCase {
   bool ThroughProxy;
 };
 
+void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.Name; }
+
 class HttpProxyTest : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(HttpProxyTest, ProxyVariablesInEitherCase) {
@@ -277,6 +281,7 @@ struct StatusLineCase {
   int Code;
   std::u16string Reason;
 };
+
 
 TEST(HttpStatusLine, ReadsCodeAndPhrase) {
   const StatusLineCase cases[] = {

@@ -1,0 +1,85 @@
+// Character sets named by MIME charsets on Windows: the Unicode forms are
+// decoded here, everything else through the code page that carries the same
+// character set (MultiByteToWideChar).
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/utf.h"
+
+namespace Platform {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string_view DropMark(std::string_view bytes, std::string_view mark) {
+  return bytes.substr(0, mark.size()) == mark ? bytes.substr(mark.size()) : bytes;
+}
+
+// The digits at the end of a name after one of the prefixes ("windows-1251",
+// "cp866", "ibm850"), 0 when the name is not of that form.
+UINT NumberAfter(const std::string& name, std::initializer_list<const char*> prefixes) {
+  for (const char* prefix : prefixes) {
+    const std::string p(prefix);
+    if (name.size() > p.size() && name.compare(0, p.size(), p) == 0) {
+      const std::string digits = name.substr(p.size());
+      if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 5) return 0;
+      return static_cast<UINT>(std::strtoul(digits.c_str(), nullptr, 10));
+    }
+  }
+  return 0;
+}
+
+// The Windows code page of a MIME charset name, 0 when there is none.
+UINT CodePageOf(const std::string& name) {
+  struct Alias {
+    const char* Name;
+    UINT CodePage;
+  };
+  static constexpr Alias kAliases[] = {
+      {"us-ascii", 20127},     {"ascii", 20127},        {"iso-8859-1", 28591},     {"latin1", 28591},
+      {"iso_8859-1", 28591},   {"l1", 28591},           {"iso-8859-2", 28592},     {"iso-8859-3", 28593},
+      {"iso-8859-4", 28594},   {"iso-8859-5", 28595},   {"iso-8859-6", 28596},     {"iso-8859-7", 28597},
+      {"iso-8859-8", 28598},   {"iso-8859-9", 28599},   {"iso-8859-13", 28603},    {"iso-8859-15", 28605},
+      {"koi8-r", 20866},       {"koi8-u", 21866},       {"shift_jis", 932},        {"shift-jis", 932},
+      {"sjis", 932},           {"euc-jp", 20932},       {"iso-2022-jp", 50220},    {"gb2312", 936},
+      {"gbk", 936},            {"gb18030", 54936},      {"big5", 950},             {"euc-kr", 949},
+      {"ks_c_5601-1987", 949}, {"macintosh", 10000},    {"utf-7", 65000},          {"ibm437", 437},
+  };
+  for (const Alias& a : kAliases) {
+    if (name == a.Name) return a.CodePage;
+  }
+  return NumberAfter(name, {"windows-", "cp", "ibm", "x-cp"});
+}
+
+}  // namespace
+
+std::optional<std::u16string> DecodeCharset(std::string_view bytes, std::string_view charset) {
+  using namespace std::string_view_literals;
+  const std::string name = Lower(charset);
+  if (name == "utf-8" || name == "utf8") return Utf8ToUtf16(DropMark(bytes, "\xEF\xBB\xBF"sv));
+  if (name == "utf-16" || name == "utf-16le" || name == "unicode")
+    return Utf16LeToUtf16(DropMark(bytes, "\xFF\xFE"sv));
+  if (name == "utf-16be" || name == "unicodefffe") return Utf16BeToUtf16(DropMark(bytes, "\xFE\xFF"sv));
+  if (name == "utf-32" || name == "utf-32le") return Utf32LeToUtf16(DropMark(bytes, "\xFF\xFE\x00\x00"sv));
+  if (name == "utf-32be") return Utf32BeToUtf16(DropMark(bytes, "\x00\x00\xFE\xFF"sv));
+  const UINT codePage = CodePageOf(name);
+  if (codePage == 0 || !IsValidCodePage(codePage)) return std::nullopt;
+  if (bytes.empty()) return std::u16string();
+  // Bytes the code page does not allow become U+FFFD (the system's default
+  // replacement); nothing fails.
+  const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace Platform

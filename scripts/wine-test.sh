@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows executable and runs its end-to-end cases under
+# Wine, in a fresh 32-bit prefix in a temporary folder (removed afterwards):
+# a whole run against the stand-in ranking server over loopback, the missing
+# gamemd.exe, the second instance refused by the mutex, the newer-version
+# path, and more (tests/wine/wine_cases.py). Bounded in time: every program
+# run has its own time limit and the whole script QUORVIK_WINE_SECONDS (600).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+
+# Wine's 32-bit half comes from the i386 architecture.
+if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  apt-get update -qq
+fi
+# GnuTLS is what Wine's TLS runs on; OpenSSL makes the test certificates.
+quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl
+
+# The shipped executable, and variants that talk to the stand-in server on
+# loopback ports chosen now (the server's address is fixed in the program):
+# plain HTTP, and HTTPS to "localhost" (Wine's WinHTTP matches certificate
+# names, not addresses).
+bash scripts/windows.sh build/windows >/dev/null
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+tls_port=$(free_port)
+bash scripts/windows.sh build/windows-wine "-DQUORVIK_SERVER_URL=http://127.0.0.1:$port" >/dev/null
+bash scripts/windows.sh build/windows-wine-tls "-DQUORVIK_SERVER_URL=https://localhost:$tls_port" >/dev/null
+
+# The POSIX build's zone answers, to compare the Windows ones with.
+probe=build/test/tools/zone_probe
+if [ ! -x "$probe" ]; then
+  cmake -S . -B build/wine-host -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_BENCH=OFF >/dev/null
+  cmake --build build/wine-host --target zone_probe >/dev/null
+  probe=build/wine-host/tools/zone_probe
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-wine.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
+# No Mono or Gecko installers (nothing here is .NET or HTML), no desktop.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  timeout 30 wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+timeout 180 wineboot -i >/dev/null 2>&1
+timeout 30 wineserver -w || true
+
+timeout "${QUORVIK_WINE_SECONDS:-600}" python3 tests/wine/wine_cases.py \
+  --exe build/windows/quorvik.exe --test-exe build/windows-wine/quorvik.exe \
+  --tls-exe build/windows-wine-tls/quorvik.exe --tls-port "$tls_port" \
+  --standins build/windows-wine/standins --port "$port" --zone-probe "$probe" "$@"

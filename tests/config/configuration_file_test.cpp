@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/errors.h"
+#include "config/text_encoding.h"
+#include "config/configuration_dump.h"
+#include "platform/utf.h"
+#include "support/temp_dir.h"
+
+namespace Ini {
+namespace {
+
+using namespace std::string_literals;
+using TestSupport::Dump;
+using TestSupport::Visible;
+
+std::u16string PathOf(const std::filesystem::path& p) { return Platform::U16(p.string()); }
+
+// ---- Decoding ------------------------------------------------------------------
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::optional<TextEncoding> encoding;
+  std::u16string text;
+};
+
+class TextDecoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(TextDecoding, ByteOrderMarkThenGivenEncoding) {
+  EXPECT_EQ(Visible(DecodeText(GetParam().bytes, GetParam().encoding)), Visible(GetParam().text));
+  EXPECT_EQ(DecodeText(GetParam().bytes, GetParam().encoding), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TextDecoding,
+    testing::Values(
+        DecodeCase{"empty", "", std::nullopt, u""},
+        DecodeCase{"utf8_by_default", "k=\xC3\xA9", std::nullopt, u"k=\u00E9"},
+        DecodeCase{"utf8_mark_dropped", "\xEF\xBB\xBFk=v", std::nullopt, u"k=v"},
+        DecodeCase{"utf8_mark_only_once", "\xEF\xBB\xBF\xEF\xBB\xBF", std::nullopt, u"\uFEFF"},
+        DecodeCase{"invalid_byte_replaced", "a\xFF" "b", std::nullopt, u"a\uFFFDb"},
+        DecodeCase{"truncated_sequence_one_replacement", "a\xE2\x82" "b", std::nullopt, u"a\uFFFDb"},
+        DecodeCase{"invalid_lead_continuations_each_replaced", "\xF0\x80\x80", std::nullopt, u"\uFFFD\uFFFD\uFFFD"},
+        DecodeCase{"utf16le_mark", "\xFF\xFE" "a\0=\0\xE9\0"s, std::nullopt, u"a=\u00E9"},
+        DecodeCase{"utf16be_mark", "\xFE\xFF\0a\0=\0\xE9"s, std::nullopt, u"a=\u00E9"},
+        DecodeCase{"utf32le_mark", "\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0"s, std::nullopt, u"a\U0001F600"},
+        DecodeCase{"utf32be_mark", "\0\0\xFE\xFF\0\0\0a"s, std::nullopt, u"a"},
+        DecodeCase{"utf16le_mark_alone", "\xFF\xFE", std::nullopt, u""},
+        DecodeCase{"utf16le_mark_with_odd_byte", "\xFF\xFE" "a", std::nullopt, u"\uFFFD"},
+        DecodeCase{"given_utf16le_without_mark", "a\0b\0"s, TextEncoding::Utf16LittleEndian, u"ab"},
+        DecodeCase{"given_utf16be_without_mark", "\0a\0b"s, TextEncoding::Utf16BigEndian, u"ab"},
+        DecodeCase{"given_utf32le_without_mark", "a\0\0\0"s, TextEncoding::Utf32LittleEndian, u"a"},
+        DecodeCase{"given_utf32be_without_mark", "\0\0\0a"s, TextEncoding::Utf32BigEndian, u"a"},
+        DecodeCase{"given_utf16le_own_mark_before_utf32_mark", "\xFF\xFE\0\0" "a\0"s, TextEncoding::Utf16LittleEndian,
+                   u"\0a"s},
+        DecodeCase{"given_encoding_loses_to_other_mark", "\xFF\xFE" "a\0"s, TextEncoding::Utf16BigEndian, u"a"},
+        DecodeCase{"given_utf8_loses_to_utf16_mark", "\xFE\xFF\0a"s, TextEncoding::Utf8, u"a"},
+        DecodeCase{"given_utf32le_own_mark", "\xFF\xFE\0\0" "a\0\0\0"s, TextEncoding::Utf32LittleEndian, u"a"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Loading a file ------------------------------------------------------------
+
+TEST(LoadFromFile, MissingFileIsNotFound) {
+  TestSupport::TempDir dir;
+  const std::u16string path = PathOf(dir.Path() / "spawn.ini");
+  try {
+    Configuration::LoadFromFile(path);
+    FAIL() << "no error";
+  } catch (const FileNotFoundException& e) {
+    EXPECT_EQ(e.Message(), u"Configuration file not found.");
+    EXPECT_EQ(e.FileName(), path);
+  }
+}
+
+TEST(LoadFromFile, FolderIsNotFound) {
+  TestSupport::TempDir dir;
+  EXPECT_THROW(Configuration::LoadFromFile(PathOf(dir.Path())), FileNotFoundException);
+}
+
+TEST(LoadFromFile, NoPath) {
+  for (const std::optional<std::u16string_view> path : {std::optional<std::u16string_view>(), std::optional<std::u16string_view>(u"")}) {
+    try {
+      Configuration::LoadFromFile(path);
+      FAIL() << "no error";
+    } catch (const MissingArgumentException& e) {
+      EXPECT_EQ(e.ParamName(), u"filename");
+    }
+  }
+}
+
+TEST(LoadFromFile, ByteOrderMarksChooseTheDecoding) {
+  TestSupport::TempDir dir;
+  const std::string expected = Dump(Configuration::LoadFromString(u"[s]\r\nk = v\u00E9 ; c"));
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::optional<TextEncoding> encoding;
+  };
+  const Row rows[] = {
+      {"plain", "[s]\r\nk = v\xC3\xA9 ; c", std::nullopt},
+      {"utf8_mark", "\xEF\xBB\xBF[s]\r\nk = v\xC3\xA9 ; c", std::nullopt},
+      {"utf16le_mark", "\xFF\xFE[\0s\0]\0\r\0\n\0k\0 \0=\0 \0v\0\xE9\0 \0;\0 \0c\0"s, std::nullopt},
+      {"utf16be_mark", "\xFE\xFF\0[\0s\0]\0\r\0\n\0k\0 \0=\0 \0v\0\xE9\0 \0;\0 \0c"s, std::nullopt},
+      {"given_utf16be", "\0[\0s\0]\0\r\0\n\0k\0 \0=\0 \0v\0\xE9\0 \0;\0 \0c"s, TextEncoding::Utf16BigEndian},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto path = dir.Write(std::string(row.name) + ".ini", row.bytes);
+    EXPECT_EQ(Dump(Configuration::LoadFromFile(PathOf(path), row.encoding)), expected);
+  }
+}
+
+TEST(LoadFromFile, ParseErrorsPassThrough) {
+  TestSupport::TempDir dir;
+  const auto path = dir.Write("bad.ini", "[s]\r\n\r\nno assignment\r\n");
+  try {
+    Configuration::LoadFromFile(PathOf(path));
+    FAIL() << "no error";
+  } catch (const ParserException& e) {
+    EXPECT_EQ(e.LineNumber(), 3);
+  }
+}
+
+// ---- spawn.ini as a game writes it ------------------------------------------------
+
+struct SpawnCase {
+  const char* name;
+  std::string bytes;
+  std::u16string playerName;
+  std::u16string localGame;
+};
+
+class SpawnIni : public testing::TestWithParam<SpawnCase> {};
+
+TEST_P(SpawnIni, NameAndLocalGame) {
+  TestSupport::TempDir dir;
+  const auto path = PathOf(dir.Write("spawn.ini", GetParam().bytes));
+  // Each value is read from a freshly loaded file, as the program does.
+  Configuration forName = Configuration::LoadFromFile(path);
+  EXPECT_EQ(forName.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"Name")->StringValue(),
+            GetParam().playerName);
+  Configuration forLocalGame = Configuration::LoadFromFile(path);
+  EXPECT_EQ(forLocalGame.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"LocalGame")->StringValue(),
+            GetParam().localGame);
+}
+
+const char kGameSpawnIni[] =
+    "\xEF\xBB\xBF"
+    "; generated by the game client\r\n"
+    "[Settings]\r\n"
+    "Name=Commander Zo\xC3\xAB\r\n"
+    "Scenario=spawnmap.ini\r\n"
+    "UIGameMode=Battle\r\n"
+    "UIMapName=\"Heck Freezes Over\"\r\n"
+    "GameSpeed=0\r\n"
+    "Seed=1847361\r\n"
+    "Credits=10000\r\n"
+    "ShortGame=Yes\r\n"
+    "LocalGame=ZE\r\n"
+    "Side=2 ; Yuri\r\n"
+    "Color=3\r\n"
+    "\r\n"
+    "[Other1]\r\n"
+    "Name=Kane\r\n"
+    "Side=0\r\n"
+    "Color=1\r\n"
+    "Ip=127.0.0.1\r\n"
+    "Port=1235\r\n"
+    "\r\n"
+    "[HouseHandicaps]\r\n"
+    "Multi1=-1\r\n"
+    "\r\n"
+    "[Tunnel]\r\n"
+    "Ip=192.0.2.10\r\n"
+    "Port=50001\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpawnIni,
+    testing::Values(
+        SpawnCase{"game_file", kGameSpawnIni, u"Commander Zo\u00EB", u"ZE"},
+        SpawnCase{"keys_in_other_case", "[settings]\nNAME=p\nlocalgame=abc\n", u"p", u"abc"},
+        SpawnCase{"quoted_name_with_comment_character", "[Settings]\r\nName = \"A ; B\" ; player\r\n", u"A ; B", u""},
+        SpawnCase{"inline_comment_after_name", "[Settings]\r\nName=Tanya # me\r\nLocalGame=\r\n", u"Tanya", u""},
+        SpawnCase{"first_of_two_sections_wins", "[Settings]\r\n[Settings]\r\nName=second\r\n", u"", u""},
+        SpawnCase{"missing_section", "[Other]\r\nName=x\r\n", u"", u""},
+        SpawnCase{"settings_before_any_head_are_not_in_settings", "Name=x\r\nLocalGame=y\r\n", u"", u""},
+        SpawnCase{"empty_file", "", u"", u""},
+        SpawnCase{"utf16_file", "\xFF\xFE[\0S\0e\0t\0t\0i\0n\0g\0s\0]\0\n\0N\0a\0m\0e\0=\0\x42\x04\n\0"s, u"\u0442",
+                  u""},
+        SpawnCase{"invalid_utf8_in_name", "[Settings]\r\nName=Zo\xEB\r\n", u"Zo\uFFFD", u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpawnIniRefused, BracedNameIsAnArray) {
+  TestSupport::TempDir dir;
+  const auto path = PathOf(dir.Write("spawn.ini", "[Settings]\r\nName={a,b}\r\n"));
+  Configuration c = Configuration::LoadFromFile(path);
+  EXPECT_THROW(c.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"Name")->StringValue(), InvalidOperationException);
+}
+
+TEST(SpawnIniRefused, EmptyHead) {
+  TestSupport::TempDir dir;
+  const auto path = PathOf(dir.Write("spawn.ini", "[Settings]\r\nName=x\r\n[]\r\n"));
+  EXPECT_THROW(Configuration::LoadFromFile(path), MissingArgumentException);
+}
+
+}  // namespace
+}  // namespace Ini

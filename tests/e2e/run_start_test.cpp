@@ -1,0 +1,238 @@
+// The run up to the database, end to end: the single-instance guard, the
+// update check, the game folder, the progress file's creation, the player
+// name and the identity. The executable runs in a temporary game folder
+// against the stand-in ranking server.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/game_folder.h"
+#include "support/process.h"
+#include "support/ranking_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using TestSupport::ExpectLines;
+using TestSupport::GameFolder;
+using TestSupport::RankingServer;
+using TestSupport::RunResult;
+
+const std::string kIdentityCalls[] = {"wmic cpu get processorid", "wmic baseboard get serialnumber", "whoami /user"};
+
+class RunStartTest : public ::testing::Test {
+ protected:
+  RankingServer server_;
+  GameFolder folder_{server_.BaseUrl()};
+};
+
+// ---------------------------------------------------------------------------
+// Update check.
+
+struct VersionCase {
+  const char* Name;
+  std::string Answer;
+  bool Passes;
+  std::string Shown;  // the trimmed answer as the console shows it
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.Name; }
+
+class VersionAnswerTest : public RunStartTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionAnswerTest, PassesOrOpensTheDownloadPage) {
+  const VersionCase& c = GetParam();
+  server_.SetVersionAnswer({{"status", 200}, {"body", c.Answer}});
+  folder_.AddGameExecutable();  // no spawn.ini: a passing check ends at the player name
+  const RunResult r = folder_.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  if (c.Passes) {
+    ExpectLines(r.Lines, {"[t] Checking update...",
+                          "[t] Can't read the player name from spawn.ini: Configuration file not found.",
+                          "Press any key exit!"});
+    EXPECT_EQ(folder_.Progress(), "0\r\n");
+    EXPECT_TRUE(folder_.StandInCalls().empty());
+  } else {
+    ExpectLines(r.Lines, {"[t] Checking update...", "[t] Have a new version: " + c.Shown,
+                          "Press any key to open the browser download."});
+    EXPECT_EQ(folder_.StandInCalls(),
+              std::vector<std::string>{"explorer " + server_.BaseUrl() + "/ZoREzuzov/GetUploadProgram"});
+    EXPECT_EQ(folder_.Progress(), std::nullopt) << "no file is created on the newer-version path";
+  }
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VersionAnswerTest,
+    ::testing::Values(VersionCase{"Exact", "1.0.1.1-20240731", true, ""},
+                      VersionCase{"LineFeedAfter", "1.0.1.1-20240731\n", true, ""},
+                      VersionCase{"CarriageReturnsAfter", "1.0.1.1-20240731\r\r", true, ""},
+                      VersionCase{"LineFeedThenCarriageReturnAfter", "1.0.1.1-20240731\n\r", true, ""},
+                      VersionCase{"CarriageReturnLineFeedBefore", "\r\n1.0.1.1-20240731", true, ""},
+                      VersionCase{"CarriageReturnLineFeedAfter", "1.0.1.1-20240731\r\n", false, "1.0.1.1-20240731\r"},
+                      VersionCase{"BlankBefore", " 1.0.1.1-20240731", false, " 1.0.1.1-20240731"},
+                      VersionCase{"BlankAfter", "1.0.1.1-20240731 ", false, "1.0.1.1-20240731 "},
+                      VersionCase{"Empty", "", false, ""},
+                      VersionCase{"Newer", "1.0.2.0-20250101", false, "1.0.2.0-20250101"},
+                      VersionCase{"ControlCharacters", "\x1b[2J\x1b]0;owned\x07" "2.0", false, "?[2J?]0;owned?2.0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct VersionFailureCase {
+  const char* Name;
+  json Answer;  // null: the server is not there at all
+  std::string Message;  // a regular expression
+};
+
+void PrintTo(const VersionFailureCase& c, std::ostream* os) { *os << c.Name; }
+
+class VersionFailureTest : public RunStartTest, public ::testing::WithParamInterface<VersionFailureCase> {};
+
+TEST_P(VersionFailureTest, EndsWithWhatFailed) {
+  const VersionFailureCase& c = GetParam();
+  std::unique_ptr<GameFolder> unreachable;
+  const GameFolder* folder = &folder_;
+  if (c.Answer.is_null()) {
+    // A port that was just free: nobody listens there.
+    int port;
+    {
+      RankingServer gone;
+      port = gone.Port();
+    }
+    unreachable = std::make_unique<GameFolder>("http://127.0.0.1:" + std::to_string(port));
+    folder = unreachable.get();
+  } else {
+    server_.SetVersionAnswer(c.Answer);
+  }
+  const RunResult r = folder->Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  ExpectLines(r.Lines, {"[t] Checking update...", "re:\\[t\\] Checking update failed: " + c.Message,
+                        "Press any key exit!"});
+  EXPECT_EQ(folder->Progress(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, VersionFailureTest,
+    ::testing::Values(
+        VersionFailureCase{"NotFound", {{"status", 404}}, "the server answered 404 \\(Not Found\\)"},
+        VersionFailureCase{"OwnPhrase", {{"status", 503}, {"reason", "Come back later"}},
+                           "the server answered 503 \\(Come back later\\)"},
+        VersionFailureCase{"Redirection", {{"status", 304}}, "the server answered 304 \\(Not Modified\\)"},
+        VersionFailureCase{"HostilePhrase", {{"status", 500}, {"reason", "x\x1b[31my"}},
+                           "the server answered 500 \\(x\\?\\[31my\\)"},
+        VersionFailureCase{"UnknownCharset", {{"status", 200}, {"content_type", "text/plain; charset=no-such"}},
+                           "The character set 'no-such' named by the answer's content type is not supported\\."},
+        VersionFailureCase{"NoAnswer", {{"drop", true}}, "Empty reply from server"},
+        VersionFailureCase{"Unreachable", nullptr, ".*[Cc]ouldn't connect to server"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Single instance.
+
+TEST_F(RunStartTest, SecondInstanceIsRefusedWhileTheFirstWaitsForItsKey) {
+  // The first ends at the game-folder check and waits for a key on a
+  // terminal, still owning the mutex.
+  TestSupport::ProcessOptions o;
+  o.Args = {folder_.Executable().string()};
+  o.Environment = folder_.Environment();
+  o.WorkingDirectory = folder_.Path();
+  TestSupport::PtyProcess first(o);
+  ASSERT_TRUE(first.ReadUntil("Press any key exit!", 60s)) << first.Output();
+
+  const RunResult second = folder_.Run();
+  EXPECT_EQ(second.ExitCode, 0);
+  ExpectLines(second.Lines, {"[t] The upload program is running, please do not open multiple upload programs!",
+                             "Press any key exit!"});
+  EXPECT_EQ(server_.Requests().size(), 1u) << "the second instance sends nothing";
+
+  first.Type("k");
+  EXPECT_EQ(first.Wait(30s), 0);
+  const std::string& out = first.Output();
+  const size_t press = out.find("Press any key exit!");
+  ASSERT_NE(press, std::string::npos);
+  EXPECT_NE(out.find('k', press), std::string::npos) << "the key is echoed: " << out;
+
+  // Once the first has ended the mutex is free again.
+  const RunResult third = folder_.Run();
+  ASSERT_FALSE(third.Lines.empty());
+  EXPECT_EQ(third.Lines[0], "[t] Checking update...");
+}
+
+// ---------------------------------------------------------------------------
+// Game folder, progress file, player name and identity.
+
+struct FolderCase {
+  const char* Name;
+  bool GameExecutable;
+  std::optional<std::string> SpawnIni;
+  std::vector<std::string> Lines;
+  std::optional<std::string> Progress;
+  bool IdentityComputed;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.Name; }
+
+class FolderTest : public RunStartTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderTest, EndsAsExpected) {
+  const FolderCase& c = GetParam();
+  if (c.GameExecutable) folder_.AddGameExecutable();
+  if (c.SpawnIni) folder_.WriteSpawnIni(*c.SpawnIni);
+  const RunResult r = folder_.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_TRUE(r.AllLinesEndWithCrLf);
+  ExpectLines(r.Lines, c.Lines);
+  EXPECT_EQ(folder_.Progress(), c.Progress);
+  const std::vector<std::string> identity(std::begin(kIdentityCalls), std::end(kIdentityCalls));
+  EXPECT_EQ(folder_.StandInCalls(), c.IdentityComputed ? identity : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FolderTest,
+    ::testing::Values(
+        FolderCase{"NoGameExecutable", false, "[Settings]\r\nName=Fox\r\n",
+                   {"[t] Checking update...", "[t] Can't found gamemd.exe game file!",
+                    "Please copy this program to the game root directory!", "Press any key exit!"},
+                   std::nullopt, false},
+        FolderCase{"NoSpawnIni", true, std::nullopt,
+                   {"[t] Checking update...",
+                    "[t] Can't read the player name from spawn.ini: Configuration file not found.",
+                    "Press any key exit!"},
+                   "0\r\n", false},
+        FolderCase{"MalformedSpawnIni", true, "[Settings]\r\n[Broken\r\n",
+                   {"[t] Checking update...", "re:\\[t\\] Can't read the player name from spawn.ini: Line 2: .+",
+                    "Press any key exit!"},
+                   "0\r\n", false},
+        FolderCase{"EmptyName", true, "[Settings]\r\nName=\r\n",
+                   {"[t] Checking update...", "[t] Can't found player name!", "Please do not use 'Empty' names!",
+                    "Press any key exit!"},
+                   "0\r\n", true},
+        FolderCase{"NoSettingsSection", true, "[Other]\r\nName=Fox\r\n",
+                   {"[t] Checking update...", "[t] Can't found player name!", "Please do not use 'Empty' names!",
+                    "Press any key exit!"},
+                   "0\r\n", true},
+        FolderCase{"EmptyNameAndIdentityFails", true, "[Settings]\r\nName=\r\nLocalGame=abc\r\n",
+                   {"[t] Checking update...", "[t] Can't Read ZuZED!", "Press Any Key Exit."}, "0\r\n", true},
+        FolderCase{"NoClientFolderButSpawnIni", true, "[Settings]\r\nName=Fox\r\n",
+                   {"[t] Checking update...", "[t] Can't process gameplay history! Press any key exit!"}, "0\r\n",
+                   true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(RunStartTest, ProgressFileThatCannotBeCreatedEndsTheRun) {
+  folder_.AddGameExecutable();
+  std::filesystem::create_directory(folder_.Path() / "uploadcfg.dat");
+  const RunResult r = folder_.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  ExpectLines(r.Lines, {"[t] Checking update...", "re:\\[t\\] Can't create the progress file uploadcfg.dat: .+",
+                        "Press any key exit!"});
+}
+
+TEST_F(RunStartTest, ExistingProgressFileIsLeftAsItIs) {
+  folder_.AddGameExecutable();
+  folder_.WriteProgress("12");
+  folder_.Run();
+  EXPECT_EQ(folder_.Progress(), "12");
+}
+
+}  // namespace
