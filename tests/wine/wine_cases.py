@@ -298,14 +298,17 @@ class Harness:
         check(not leftovers, "temporary files left: %s" % leftovers)
 
     def case_uploads_keep_cookies_and_are_never_sent_twice(self):
-        # The version answer sets a cookie, which both uploads carry; the
-        # first upload's connection is dropped without an answer, which is
-        # reported, and that chunk is not sent again; the second chunk follows.
+        # The version answer (in windows-1252) sets a cookie, which both
+        # uploads carry; the first upload's connection is dropped without an
+        # answer, which is reported, and that chunk is not sent again; the
+        # second chunk follows.
         many = self.dscore_two_selected()
         many["matches"] = [dict(many["matches"][0], GameID=i) for i in range(201)]
         folder = self.game_folder("cookies", dscore=many)
         routes = {
-            "/ZoREzuzov/GetUploadVersion": [{"body": VERSION, "headers": [["Set-Cookie", "session=abc; Path=/"]]}],
+            # A charset the Windows build decodes through its code page.
+            "/ZoREzuzov/GetUploadVersion": [{"body": VERSION, "content_type": "text/plain; charset=windows-1252",
+                                             "headers": [["Set-Cookie", "session=abc; Path=/"]]}],
             "/ZoREzuzov/Upload": [{"drop": True}, {"status": 200}],
         }
         with self.Server(self, "cookies", routes=routes) as server:
