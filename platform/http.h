@@ -67,7 +67,8 @@ class HttpClient {
   HttpResponse Get(std::u16string_view url);
 
   // POST of an already encoded form (ASCII) with the content type
-  // "application/x-www-form-urlencoded" and no charset. Returns the answer,
+  // "application/x-www-form-urlencoded" and no charset, sent once: never
+  // repeated by the client when the connection fails. Returns the answer,
   // any status. Raises HttpError.
   HttpResponse PostForm(std::u16string_view url, std::string_view encodedForm);
 

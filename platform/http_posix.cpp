@@ -95,10 +95,15 @@ struct HttpClient::State {
       // No "Expect: 100-continue" round trip for large forms.
       headers = curl_slist_append(headers, "Expect:");
       curl_easy_setopt(Handle, CURLOPT_POST, 1L);
+      // A form goes out on a connection of its own: libcurl sends a request
+      // again, unasked, when a reused connection closes before any answer,
+      // and a form must never reach the server twice.
+      curl_easy_setopt(Handle, CURLOPT_FRESH_CONNECT, 1L);
       curl_easy_setopt(Handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
       curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, form->data());
     } else {
       curl_easy_setopt(Handle, CURLOPT_HTTPGET, 1L);
+      curl_easy_setopt(Handle, CURLOPT_FRESH_CONNECT, 0L);
     }
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, headers);
     const CURLcode result = curl_easy_perform(Handle);

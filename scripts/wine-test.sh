@@ -17,16 +17,10 @@ fi
 # GnuTLS is what Wine's TLS runs on; OpenSSL makes the test certificates.
 quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl
 
-# The shipped executable, and variants that talk to the stand-in server on
-# loopback ports chosen now (the server's address is fixed in the program):
-# plain HTTP, and HTTPS to "localhost" (Wine's WinHTTP matches certificate
-# names, not addresses).
+# The shipped executable, and beside it quorvik_e2e.exe: the same program
+# with the test build settings, which reads the server's address from a file
+# beside it (the stand-in server's port is known only when a case runs).
 bash scripts/windows.sh build/windows >/dev/null
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-port=$(free_port)
-tls_port=$(free_port)
-bash scripts/windows.sh build/windows-wine "-DQUORVIK_SERVER_URL=http://127.0.0.1:$port" >/dev/null
-bash scripts/windows.sh build/windows-wine-tls "-DQUORVIK_SERVER_URL=https://localhost:$tls_port" >/dev/null
 
 # The POSIX build's zone answers, to compare the Windows ones with.
 probe=build/test/tools/zone_probe
@@ -51,6 +45,5 @@ timeout 180 wineboot -i >/dev/null 2>&1
 timeout 30 wineserver -w || true
 
 timeout "${QUORVIK_WINE_SECONDS:-600}" python3 tests/wine/wine_cases.py \
-  --exe build/windows/quorvik.exe --test-exe build/windows-wine/quorvik.exe \
-  --tls-exe build/windows-wine-tls/quorvik.exe --tls-port "$tls_port" \
-  --standins build/windows-wine/standins --port "$port" --zone-probe "$probe" "$@"
+  --exe build/windows/quorvik.exe --test-exe build/windows/quorvik_e2e.exe \
+  --standins build/windows/standins --zone-probe "$probe" "$@"

@@ -345,6 +345,29 @@ TEST_F(RunUploadTest, FormOfOneChunkExactly) {
             (std::vector<std::pair<std::string, std::string>>{{"name", "Big Fox"}, {"id", kIdentity}, {"json", json}}));
 }
 
+// Under every zone and locale of the test runs (the suite's name says so),
+// a whole run shows the same lines and sends the same text: a UTC match
+// date, digits without group separators, the same form.
+class RunLocalized : public RunUploadTest {};
+
+TEST_F(RunLocalized, WholeRunIsTheSameEverywhere) {
+  DscoreMatch m = KeptMatch(1234567, 1000000, 100000);
+  m.Players[0].Score = -1234567;
+  Prepare({m, KeptMatch(2, 0)});
+  folder_.WriteProgress("+0\r\n");
+  const RunResult r = folder_.Run();
+  ExpectLines(r.Lines, kHead + NicknameLines(0, 2) + Uploading(1, 1) + kSuccess + kEnd);
+  const auto uploads = Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  const json sent = json::parse(TestSupport::FormOf(uploads[0])[2].second);
+  EXPECT_EQ(sent[0]["DateAndTime"], "2024-07-30T02:05:00Z");
+  EXPECT_EQ(sent[0]["GameID"], 1234567);
+  EXPECT_EQ(sent[0]["LengthInSeconds"], 100000);
+  EXPECT_EQ(sent[0]["Players"][0]["Kills"], 1000000);
+  EXPECT_EQ(sent[0]["Players"][0]["Score"], -1234567);
+  EXPECT_EQ(folder_.Progress(), "2");
+}
+
 struct NameEncodingCase {
   const char* Name;
   std::string PlayerName;  // as spawn.ini holds it (UTF-8)

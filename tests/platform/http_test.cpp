@@ -132,6 +132,15 @@ TEST_F(HttpClientTest, FormPostCarriesExactlyItsBodyAndContentType) {
   EXPECT_EQ(TestSupport::HeaderOf(requests[1], "Expect"), "");
 }
 
+TEST_F(HttpClientTest, FormIsNeverSentTwice) {
+  // The first request leaves a connection to reuse; the server then drops
+  // the form's connection without answering.
+  server_.SetControl({{"routes", {{"/drop", {{{"drop", true}}}}}}});
+  client_.Get(Url(server_, "/ZoREzuzov/GetUploadVersion"));
+  EXPECT_THROW(client_.PostForm(Url(server_, "/drop"), "a=b"), HttpError);
+  EXPECT_EQ(server_.RequestsTo("/drop").size(), 1u);
+}
+
 TEST_F(HttpClientTest, CookiesCarryOverToLaterRequests) {
   server_.SetControl({{"routes", {{"/set", {{{"status", 200}, {"headers", {{"Set-Cookie", "session=s1; Path=/"}}}}}},
                                   {"/next", {{{"status", 200}}}}}}});

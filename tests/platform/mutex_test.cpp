@@ -2,6 +2,7 @@
 
 #include "platform/mutex.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -83,22 +84,34 @@ TEST_F(NamedMutexTest, OwnerThatEndsWithoutReleasingFreesIt) {
 TEST_F(NamedMutexTest, ProgramStartedByTheOwnerDoesNotKeepIt) {
   // The owner starts a long-running program and ends; the program must not
   // have inherited the lock.
-  const pid_t sleeper = fork();
-  if (sleeper == 0) {
+  int pidPipe[2];
+  ASSERT_EQ(pipe(pidPipe), 0);
+  const pid_t owner = fork();
+  if (owner == 0) {
+    close(pidPipe[0]);
     NamedMutex m(kName, Folder());
     if (!m.Wait(0ms)) _exit(1);
-    const pid_t grandchild = fork();
-    if (grandchild == 0) {
-      execl("/bin/sleep", "sleep", "5", static_cast<char*>(nullptr));
+    const pid_t program = fork();
+    if (program == 0) {
+      const int devnull = open("/dev/null", O_RDWR);
+      for (int fd = 0; fd < 3; ++fd) dup2(devnull, fd);
+      execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (write(pidPipe[1], &program, sizeof program) != sizeof program) _exit(2);
     _exit(0);
   }
+  close(pidPipe[1]);
+  pid_t program = -1;
+  ASSERT_EQ(read(pidPipe[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+  close(pidPipe[0]);
   int status = 0;
-  waitpid(sleeper, &status, 0);
+  waitpid(owner, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(kill(program, 0), 0) << "the program still runs";
   NamedMutex mutex(kName, Folder());
   EXPECT_TRUE(mutex.Wait(1000ms));
+  kill(program, SIGKILL);
 }
 
 TEST_F(NamedMutexTest, LockFileIsReadableByEveryoneWhateverTheUmask) {

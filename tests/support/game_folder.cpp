@@ -20,9 +20,11 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 }  // namespace
 
-// "HH:MM:SS | " with a real time of day.
+// "HH:MM:SS | " with a real time of day; the separator is the locale's.
 static bool HasTimeStamp(const std::string& line) {
-  if (line.size() < 11 || line.compare(8, 3, " | ") != 0 || line[2] != ':' || line[5] != ':') return false;
+  if (line.size() < 11 || line.compare(8, 3, " | ") != 0) return false;
+  const char separator = line[2];
+  if (separator == ' ' || (separator >= '0' && separator <= '9') || line[5] != separator) return false;
   auto two = [&](size_t at, int below) {
     const char a = line[at], b = line[at + 1];
     return a >= '0' && a <= '9' && b >= '0' && b <= '9' && (a - '0') * 10 + (b - '0') < below;

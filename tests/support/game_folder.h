@@ -21,8 +21,9 @@ struct RunResult {
   int ExitCode = -1;
   bool TimedOut = false;
   // The console, line by line (split at CR LF). A status line, which must
-  // begin with a time of day "HH:MM:SS | ", is given as "[t] " and its
-  // message; every other line as it stands.
+  // begin with a time of day "HH:MM:SS | " (":" or the locale's own
+  // separator), is given as "[t] " and its message; every other line as it
+  // stands.
   std::vector<std::string> Lines;
   std::string Stdout;
   std::string Stderr;

@@ -5,11 +5,10 @@ scripts/wine-test.sh prepares everything (Wine, a fresh 32-bit prefix, the
 builds) and calls this with:
 
   --exe        the shipped quorvik.exe (its resources and imports are checked)
-  --test-exe   the same program built with the stand-in server's address
+  --test-exe   quorvik_e2e.exe: the same program, which takes the server's
+               address from "e2e-server-address.txt" beside it (the stand-in
+               server's loopback port is known only when a case runs)
   --standins   the folder of the Windows stand-ins and probes
-  --port       the loopback port the test executable talks to
-  --tls-exe    the program built with "https://localhost:TLS-PORT" instead
-  --tls-port   that port
   --zone-probe the POSIX build's zone_probe, to compare zone answers with
 
 Each case runs the program as the player would, in a fresh game folder,
@@ -90,10 +89,10 @@ class Harness:
     def standin(self, name):
         return os.path.join(self.args.standins, name + ".exe")
 
-    def game_folder(self, name, gamemd=True, spawn="[Settings]\r\nName=Eagle\r\n", dscore=None, exe=None):
+    def game_folder(self, name, gamemd=True, spawn="[Settings]\r\nName=Eagle\r\n", dscore=None):
         folder = os.path.join(self.work, name)
         os.makedirs(folder)
-        shutil.copy(exe or self.args.test_exe, os.path.join(folder, "quorvik.exe"))
+        shutil.copy(self.args.test_exe, os.path.join(folder, "quorvik.exe"))
         if gamemd:
             open(os.path.join(folder, "gamemd.exe"), "wb").close()
         if spawn is not None:
@@ -118,8 +117,8 @@ class Harness:
     class Server:
         def __init__(self, harness, name, version_text=VERSION, upload_answers=(), tls=None):
             self.record = os.path.join(harness.work, name + "-requests.jsonl")
-            port = harness.args.tls_port if tls else harness.args.port
-            command = [sys.executable, SERVER, "--port", str(port), "--record", self.record,
+            port_file = os.path.join(harness.work, name + "-port.txt")
+            command = [sys.executable, SERVER, "--port", "0", "--port-file", port_file, "--record", self.record,
                        "--version-text", version_text]
             if tls:
                 command += ["--tls-cert", tls[0], "--tls-key", tls[1]]
@@ -131,6 +130,15 @@ class Harness:
                 self.process.kill()
                 self.process.wait()
                 raise Failure("the stand-in server did not start: " + line)
+            with open(port_file, encoding="ascii") as f:
+                self.port = int(f.read())
+            # Wine's WinHTTP matches certificates by host name, not address.
+            self.address = ("https://localhost:%d" if tls else "http://127.0.0.1:%d") % self.port
+
+        def serve(self, folder):
+            """Points the game folder's test executable at this server."""
+            with open(os.path.join(folder, "e2e-server-address.txt"), "w", encoding="ascii") as f:
+                f.write(self.address)
 
         def requests(self):
             if not os.path.exists(self.record):
@@ -244,9 +252,16 @@ class Harness:
 
     def case_whole_run_uploads_and_records_progress(self):
         folder = self.game_folder("whole-run", dscore=self.dscore_two_selected())
+        log = os.path.join(self.work, "whole-run-commands.log")
+        env = dict(self.env, TZ="Asia/Shanghai", QUORVIK_STANDIN_LOG=windows_path(log))
         with self.Server(self, "whole-run") as server:
-            result = self.run_program(folder, env=dict(self.env, TZ="Asia/Shanghai"))
+            server.serve(folder)
+            result = self.run_program(folder, env=env)
             requests = server.requests()
+        with open(log, encoding="utf-8") as f:
+            commands = f.read().splitlines()
+        check(commands == ["wmic cpu get processorid", "wmic baseboard get serialnumber", "whoami /user"],
+              "identity commands: %s" % commands)
         check(result.returncode == 0, "exit code %d" % result.returncode)
         expected = ["Checking update...", "Gameplay history loaded.",
                     "Processing player nicknames(0/3).", "Processing player nicknames(1/3).",
@@ -280,6 +295,7 @@ class Harness:
     def case_missing_gamemd_ends_the_run(self):
         folder = self.game_folder("no-gamemd", gamemd=False)
         with self.Server(self, "no-gamemd") as server:
+            server.serve(folder)
             result = self.run_program(folder)
             requests = server.requests()
         check(result.returncode == 0, "exit code %d" % result.returncode)
@@ -293,6 +309,7 @@ class Harness:
     def case_second_instance_is_refused_by_the_mutex(self):
         folder = self.game_folder("second-instance", dscore=self.dscore_two_selected())
         with self.Server(self, "second-instance") as server:
+            server.serve(folder)
             with self.Background(self, self.standin("mutex_tool"), "hold", "60", ready="held"):
                 result = self.run_program(folder)
             requests = server.requests()
@@ -307,6 +324,7 @@ class Harness:
     def case_abandoned_mutex_is_taken_over(self):
         folder = self.game_folder("abandoned", dscore=self.dscore_two_selected())
         with self.Server(self, "abandoned") as server:
+            server.serve(folder)
             with self.Background(self, self.standin("mutex_tool"), "abandon", "60", ready="abandoned"):
                 result = self.run_program(folder)
             requests = server.requests()
@@ -317,9 +335,10 @@ class Harness:
 
     def case_newer_version_opens_the_download_page(self):
         folder = self.game_folder("newer", dscore=self.dscore_two_selected())
-        log = os.path.join(self.work, "explorer.log")
-        env = dict(self.env, QUORVIK_STANDIN_EXPLORER_LOG=windows_path(log))
+        log = os.path.join(self.work, "newer-commands.log")
+        env = dict(self.env, QUORVIK_STANDIN_LOG=windows_path(log))
         with self.Server(self, "newer", version_text="1.0.1.2-20250101\r\n") as server:
+            server.serve(folder)
             result = self.run_program(folder, env=env)
             requests = server.requests()
         check(result.returncode == 0, "exit code %d" % result.returncode)
@@ -328,8 +347,8 @@ class Harness:
         check(result.messages == expected, "console:\n%s" % "\n".join(result.lines))
         with open(log, encoding="utf-8") as f:
             opened = f.read()
-        check(opened == "http://127.0.0.1:%d/ZoREzuzov/GetUploadProgram\n" % self.args.port,
-              "explorer was given %r" % opened)
+        check(opened == "explorer " + server.address + "/ZoREzuzov/GetUploadProgram\n",
+              "commands run: %r" % opened)
         check([r["path"] for r in requests] == ["/ZoREzuzov/GetUploadVersion"], "requests: %s" % requests)
         check(sorted(os.listdir(folder)) == sorted(["quorvik.exe", "gamemd.exe", "spawn.ini", "Client"]),
               "files changed: %s" % sorted(os.listdir(folder)))
@@ -338,6 +357,7 @@ class Harness:
         folder = self.game_folder("held-database", dscore=self.dscore_two_selected())
         database = os.path.join(folder, "Client", "dscore.dat")
         with self.Server(self, "held-database") as server:
+            server.serve(folder)
             with self.Background(self, self.standin("hold_file"), windows_path(database), "60", ready="held"):
                 result = self.run_program(folder)
             requests = server.requests()
@@ -377,9 +397,10 @@ class Harness:
 
     def case_https_run_verifies_the_server_certificate(self):
         tls = self.certificates()
-        folder = self.game_folder("https", dscore=self.dscore_two_selected(), exe=self.args.tls_exe)
+        folder = self.game_folder("https", dscore=self.dscore_two_selected())
         good = (os.path.join(tls, "server.pem"), os.path.join(tls, "server.key"))
         with self.Server(self, "https", tls=good) as server:
+            server.serve(folder)
             result = self.run_program(folder)
             requests = server.requests()
         check(result.returncode == 0, "exit code %d" % result.returncode)
@@ -390,9 +411,10 @@ class Harness:
 
         # The same server with a certificate no trusted authority signed: the
         # client refuses it before any request reaches the server.
-        folder = self.game_folder("https-rogue", dscore=self.dscore_two_selected(), exe=self.args.tls_exe)
+        folder = self.game_folder("https-rogue", dscore=self.dscore_two_selected())
         rogue = (os.path.join(tls, "rogue.pem"), os.path.join(tls, "rogue.key"))
         with self.Server(self, "https-rogue", tls=rogue) as server:
+            server.serve(folder)
             result = self.run_program(folder)
             requests = server.requests()
         check(result.returncode == 0, "exit code %d" % result.returncode)
@@ -405,7 +427,8 @@ class Harness:
         # console: the lines go through the console API and the final key
         # wait blocks until a key arrives, then echoes it.
         folder = self.game_folder("console", gamemd=False)
-        with self.Server(self, "console"):
+        with self.Server(self, "console") as server:
+            server.serve(folder)
             pid, fd = pty.fork()
             if pid == 0:
                 os.chdir(self.work)
@@ -469,14 +492,11 @@ def main():
     p.add_argument("--exe", required=True)
     p.add_argument("--test-exe", required=True)
     p.add_argument("--standins", required=True)
-    p.add_argument("--port", type=int, required=True)
-    p.add_argument("--tls-exe", required=True)
-    p.add_argument("--tls-port", type=int, required=True)
     p.add_argument("--zone-probe", required=True)
     p.add_argument("-k", dest="filter", default="", help="run only the cases whose name contains this")
     args = p.parse_args()
 
-    for name in ("exe", "test_exe", "tls_exe", "standins", "zone_probe"):
+    for name in ("exe", "test_exe", "standins", "zone_probe"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     harness = Harness(args)
     passed = failed = 0
