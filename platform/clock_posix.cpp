@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -70,7 +71,16 @@ std::u16string CultureTimeSeparator() {
   if (hour == nullptr) return u":";
   const char* minute = std::strstr(hour, "%M");
   if (minute == nullptr || minute == hour) return u":";
-  return Utf8ToUtf16(std::string_view(hour, static_cast<size_t>(minute - hour)));
+  const std::string_view separator(hour, static_cast<size_t>(minute - hour));
+  // A separator stands between the minutes and the seconds as well. Where
+  // other text stands there, the format spells the time out with units
+  // ("%H时%M分%S秒") and has no separator of its own.
+  const char* afterMinute = minute + 2;
+  const char* second = std::strstr(afterMinute, "%S");
+  if (second != nullptr && std::string_view(afterMinute, static_cast<size_t>(second - afterMinute)) != separator) {
+    return u":";
+  }
+  return Utf8ToUtf16(separator);
 }
 
 UtcOffset OffsetAtUtc(int64_t utcTicks) {

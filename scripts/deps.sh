@@ -18,16 +18,18 @@ quorvik_ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
   # Locales with other time separators and number forms, for the tests that
-  # must not depend on the user's regional settings.
+  # must not depend on the user's regional settings; zh_CN writes its time of
+  # day with unit characters, not a separator.
   if [ "$(id -u)" = 0 ] && command -v locale-gen >/dev/null; then
     local need=0 l
-    for l in de_DE.UTF-8 fi_FI.UTF-8; do
+    for l in de_DE.UTF-8 fi_FI.UTF-8 zh_CN.UTF-8; do
       locale -a 2>/dev/null | grep -qi "^${l%%.*}.utf8$" || need=1
     done
     if [ $need = 1 ]; then
-      sed -i -E 's/^# *(de_DE.UTF-8 UTF-8|fi_FI.UTF-8 UTF-8)/\1/' /etc/locale.gen
+      sed -i -E 's/^# *(de_DE.UTF-8 UTF-8|fi_FI.UTF-8 UTF-8|zh_CN.UTF-8 UTF-8)/\1/' /etc/locale.gen
       grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
       grep -q '^fi_FI.UTF-8 UTF-8' /etc/locale.gen || echo 'fi_FI.UTF-8 UTF-8' >> /etc/locale.gen
+      grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
       locale-gen >/dev/null
     fi
   fi

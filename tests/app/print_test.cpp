@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cctype>
+#include <ostream>
+#include <string>
 
 #include "support/scoped_env.h"
 
@@ -42,17 +44,34 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"non_ascii", u"\u00E9", " | \xC3\xA9\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrintLocalized, UsesTheCulturesTimeSeparator) {
-  // fi_FI writes times as 21.05.03.
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  char separator;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
+
+class PrintLocalized : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(PrintLocalized, UsesTheCulturesTimeSeparator) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (std::setlocale(LC_ALL, "fi_FI.UTF-8") == nullptr) GTEST_SKIP() << "fi_FI.UTF-8 not installed";
+  if (std::setlocale(LC_ALL, GetParam().locale) == nullptr) GTEST_SKIP() << GetParam().locale << " not installed";
   testing::internal::CaptureStdout();
   Quorvik::Helper::Print(u"x");
   const std::string out = testing::internal::GetCapturedStdout();
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_TRUE(IsTimeStamp(out, '.')) << out;
+  EXPECT_TRUE(IsTimeStamp(out, GetParam().separator)) << out;
   EXPECT_EQ(out.substr(8), " | x\r\n");
 }
+
+// fi_FI writes times as 21.05.03; zh_CN as 21时05分03秒, with units after
+// the numbers and no separator at all, so the stamp keeps ":".
+INSTANTIATE_TEST_SUITE_P(Locales, PrintLocalized,
+                         testing::Values(LocaleCase{"fi_FI", "fi_FI.UTF-8", '.'},
+                                         LocaleCase{"de_DE", "de_DE.UTF-8", ':'},
+                                         LocaleCase{"zh_CN", "zh_CN.UTF-8", ':'}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
