@@ -44,8 +44,8 @@ UINT CodePageOf(const std::string& name) {
     UINT CodePage;
   };
   static constexpr Alias kAliases[] = {
-      {"us-ascii", 20127},     {"ascii", 20127},        {"iso-8859-1", 28591},     {"latin1", 28591},
-      {"iso_8859-1", 28591},   {"l1", 28591},           {"iso-8859-2", 28592},     {"iso-8859-3", 28593},
+      {"iso-8859-1", 28591},   {"latin1", 28591},       {"iso_8859-1", 28591},     {"l1", 28591},
+      {"iso-8859-2", 28592},   {"iso-8859-3", 28593},
       {"iso-8859-4", 28594},   {"iso-8859-5", 28595},   {"iso-8859-6", 28596},     {"iso-8859-7", 28597},
       {"iso-8859-8", 28598},   {"iso-8859-9", 28599},   {"iso-8859-13", 28603},    {"iso-8859-15", 28605},
       {"koi8-r", 20866},       {"koi8-u", 21866},       {"shift_jis", 932},        {"shift-jis", 932},
@@ -59,6 +59,49 @@ UINT CodePageOf(const std::string& name) {
   return NumberAfter(name, {"windows-", "cp", "ibm", "x-cp"});
 }
 
+// Converts bytes of a code page; false when they are not all valid in it.
+bool Convert(std::string_view bytes, UINT codePage, std::u16string& out) {
+  if (bytes.empty()) return true;
+  const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                    nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+  out.append(text.begin(), text.end());
+  return true;
+}
+
+// Decodes bytes of a code page; a byte sequence the code page does not
+// allow (or one cut off at the end) becomes U+FFFD and decoding goes on
+// after its first byte, as the system's own substitutes (a middle dot, a
+// question mark) would hide the fault.
+std::u16string DecodeCodePage(std::string_view bytes, UINT codePage) {
+  std::u16string text;
+  if (Convert(bytes, codePage, text)) return text;
+  text.clear();
+  CPINFO info{};
+  if (!GetCPInfo(codePage, &info) || info.MaxCharSize > 2) {
+    // Sequences longer than two bytes or with shift states: the system's own
+    // conversion, substitutes and all.
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+    return std::u16string(wide.begin(), wide.end());
+  }
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const bool lead = info.MaxCharSize == 2 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(bytes[i]));
+    const size_t width = lead && i + 1 < bytes.size() ? 2 : 1;
+    if ((lead && width == 1) || !Convert(bytes.substr(i, width), codePage, text)) {
+      text.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    i += width;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::u16string> DecodeCharset(std::string_view bytes, std::string_view charset) {
@@ -70,16 +113,17 @@ std::optional<std::u16string> DecodeCharset(std::string_view bytes, std::string_
   if (name == "utf-16be" || name == "unicodefffe") return Utf16BeToUtf16(DropMark(bytes, "\xFE\xFF"sv));
   if (name == "utf-32" || name == "utf-32le") return Utf32LeToUtf16(DropMark(bytes, "\xFF\xFE\x00\x00"sv));
   if (name == "utf-32be") return Utf32BeToUtf16(DropMark(bytes, "\x00\x00\xFE\xFF"sv));
+  if (name == "us-ascii" || name == "ascii") {
+    // Seven bits; a byte above 0x7F is not ASCII at all (some code page
+    // tables would silently drop its top bit).
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (char c : bytes) text.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : u'\uFFFD');
+    return text;
+  }
   const UINT codePage = CodePageOf(name);
   if (codePage == 0 || !IsValidCodePage(codePage)) return std::nullopt;
-  if (bytes.empty()) return std::u16string();
-  // Bytes the code page does not allow become U+FFFD (the system's default
-  // replacement); nothing fails.
-  const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  if (n <= 0) return std::nullopt;
-  std::wstring text(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-  return std::u16string(text.begin(), text.end());
+  return DecodeCodePage(bytes, codePage);
 }
 
 }  // namespace Platform

@@ -1,5 +1,5 @@
 // The HTTP client over WinHTTP: one session for the life of the client, so
-// connections and cookies carry over from one request to the next. WinHTTP
+// cookies carry over from one request to the next. WinHTTP
 // checks server certificates against the system's store and keeps a cookie
 // store per session; it follows redirects itself, never from https down to
 // http. The proxy comes from the environment as in the POSIX build; where no
@@ -274,6 +274,15 @@ struct HttpClient::State {
                                         https ? WINHTTP_FLAG_SECURE : 0));
     if (request.Get() == nullptr) Fail("Cannot open the request");
 
+    // Every request goes out on a connection of its own, which is closed
+    // after the answer: WinHTTP sends a request again, unasked, when a
+    // reused connection closes before any answer, and a form must never
+    // reach the server twice. No connection is ever kept for reuse, so none
+    // can be stale. A run makes a handful of requests; nothing is lost.
+    DWORD feature = WINHTTP_DISABLE_KEEP_ALIVE;
+    if (!WinHttpSetOption(request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
+      Fail("Cannot prepare the request");
+    }
     // Set on each request too: not every WinHTTP takes it from the session.
     DWORD redirects = kMaxRedirects;
     WinHttpSetOption(request.Get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
@@ -292,7 +301,8 @@ struct HttpClient::State {
     WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
                      sizeof responseTimeout);
 
-    const wchar_t* headers = form ? L"Content-Type: application/x-www-form-urlencoded\r\n" : WINHTTP_NO_ADDITIONAL_HEADERS;
+    const wchar_t* headers =
+        form ? L"Content-Type: application/x-www-form-urlencoded\r\n" : WINHTTP_NO_ADDITIONAL_HEADERS;
     void* body = form ? const_cast<char*>(form->data()) : WINHTTP_NO_REQUEST_DATA;
     const DWORD bodySize = form ? static_cast<DWORD>(form->size()) : 0;
     if (!WinHttpSendRequest(request.Get(), headers, form ? static_cast<DWORD>(-1L) : 0, body, bodySize, bodySize,

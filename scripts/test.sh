@@ -13,3 +13,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j"$(nproc)" --timeout 300
 
 scripts/fuzz.sh "${QUORVIK_FUZZ_SECONDS:-60}"
+
+# The Windows executable: cross-built, then its end-to-end cases under Wine.
+bash scripts/wine-test.sh

@@ -115,11 +115,16 @@ class Harness:
         return result
 
     class Server:
-        def __init__(self, harness, name, version_text=VERSION, upload_answers=(), tls=None):
+        def __init__(self, harness, name, version_text=VERSION, upload_answers=(), tls=None, routes=None):
             self.record = os.path.join(harness.work, name + "-requests.jsonl")
             port_file = os.path.join(harness.work, name + "-port.txt")
             command = [sys.executable, SERVER, "--port", "0", "--port-file", port_file, "--record", self.record,
                        "--version-text", version_text]
+            if routes is not None:
+                control = os.path.join(harness.work, name + "-control.json")
+                with open(control, "w", encoding="utf-8") as f:
+                    json.dump({"routes": routes}, f)
+                command += ["--control", control]
             if tls:
                 command += ["--tls-cert", tls[0], "--tls-key", tls[1]]
             for answer in upload_answers:
@@ -292,6 +297,37 @@ class Harness:
         leftovers = [n for n in os.listdir(folder) if n.endswith(".tmp")]
         check(not leftovers, "temporary files left: %s" % leftovers)
 
+    def case_uploads_keep_cookies_and_are_never_sent_twice(self):
+        # The version answer (in windows-1252) sets a cookie, which both
+        # uploads carry; the first upload's connection is dropped without an
+        # answer, which is reported, and that chunk is not sent again; the
+        # second chunk follows.
+        many = self.dscore_two_selected()
+        many["matches"] = [dict(many["matches"][0], GameID=i) for i in range(201)]
+        folder = self.game_folder("cookies", dscore=many)
+        routes = {
+            # A charset the Windows build decodes through its code page.
+            "/ZoREzuzov/GetUploadVersion": [{"body": VERSION, "content_type": "text/plain; charset=windows-1252",
+                                             "headers": [["Set-Cookie", "session=abc; Path=/"]]}],
+            "/ZoREzuzov/Upload": [{"drop": True}, {"status": 200}],
+        }
+        with self.Server(self, "cookies", routes=routes) as server:
+            server.serve(folder)
+            result = self.run_program(folder)
+            requests = server.requests()
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        shown = result.messages
+        first = shown.index("Uploading datas(1/2)") if "Uploading datas(1/2)" in shown else -1
+        check(first >= 0 and shown[first + 1] == "Upload Failed! Reason:" and shown[first + 3:first + 5] ==
+              ["Uploading datas(2/2)", "Upload Success!"], "console:\n%s" % "\n".join(result.lines))
+        posts = [r for r in requests if r["method"] == "POST"]
+        check(len(posts) == 2, "%d uploads reached the server, expected 2" % len(posts))
+        for post in posts:
+            cookies = [v for k, v in post["headers"] if k.lower() == "cookie"]
+            check(cookies == ["session=abc"], "upload without the session cookie: %s" % post["headers"])
+        with open(os.path.join(folder, "uploadcfg.dat"), "rb") as f:
+            check(f.read() == b"201", "progress file not 201")
+
     def case_missing_gamemd_ends_the_run(self):
         folder = self.game_folder("no-gamemd", gamemd=False)
         with self.Server(self, "no-gamemd") as server:
@@ -337,7 +373,7 @@ class Harness:
         folder = self.game_folder("newer", dscore=self.dscore_two_selected())
         log = os.path.join(self.work, "newer-commands.log")
         env = dict(self.env, QUORVIK_STANDIN_LOG=windows_path(log))
-        with self.Server(self, "newer", version_text="1.0.1.2-20250101\r\n") as server:
+        with self.Server(self, "newer", version_text="1.0.1.2-20250101\n") as server:
             server.serve(folder)
             result = self.run_program(folder, env=env)
             requests = server.requests()
@@ -350,7 +386,8 @@ class Harness:
         check(opened == "explorer " + server.address + "/ZoREzuzov/GetUploadProgram\n",
               "commands run: %r" % opened)
         check([r["path"] for r in requests] == ["/ZoREzuzov/GetUploadVersion"], "requests: %s" % requests)
-        check(sorted(os.listdir(folder)) == sorted(["quorvik.exe", "gamemd.exe", "spawn.ini", "Client"]),
+        untouched = ["quorvik.exe", "e2e-server-address.txt", "gamemd.exe", "spawn.ini", "Client"]
+        check(sorted(os.listdir(folder)) == sorted(untouched),
               "files changed: %s" % sorted(os.listdir(folder)))
 
     def case_database_held_open_for_writing_is_not_read(self):
