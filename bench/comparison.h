@@ -47,6 +47,9 @@ struct Measurement {
 };
 struct MeasuredRow {
   int Order = 0;
+  // Matched against --benchmark_filter like a benchmark's name: a filter
+  // that leaves it out skips the measurement.
+  std::string Name;
   std::string Row;
   double Limit = 1;
   std::string Target;

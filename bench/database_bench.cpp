@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,21 +26,6 @@ namespace {
 constexpr int kPlayers = 8;
 constexpr size_t kRecordBytes = 223 + kPlayers * 57;
 
-// The database of `matches` matches, written on first use.
-const std::string& Database(size_t matches) {
-  static std::map<size_t, std::string> paths;
-  std::string& path = paths[matches];
-  if (path.empty()) {
-    const std::filesystem::path folder = std::filesystem::path(QUORVIK_BINARY_DIR) / "bench-data";
-    std::filesystem::create_directories(folder);
-    path = (folder / ("dscore-" + std::to_string(matches) + ".dat")).string();
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) != 8 + matches * kRecordBytes) {
-      WriteSampleDatabase(path, matches, kPlayers);
-    }
-  }
-  return path;
-}
 
 // Gives the freed records back to the system, so that every iteration
 // allocates from a heap like that of a run, which reads the database once,
@@ -58,7 +41,7 @@ void FreshHeap() {
 
 void BM_Database_Ours(benchmark::State& state) {
   const size_t matches = static_cast<size_t>(state.range(0));
-  const std::u16string path = Platform::Utf8ToUtf16(Database(matches));
+  const std::u16string path = Platform::Utf8ToUtf16(SampleDatabase(matches));
   {
     Quorvik::StatisticsManager check(path);
     if (check.Matches.size() != matches) {
@@ -84,7 +67,7 @@ BENCHMARK(BM_Database_Ours)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchma
 // large as the rest of the file.
 void BM_Database_ReadFloor(benchmark::State& state) {
   const size_t matches = static_cast<size_t>(state.range(0));
-  const std::string& path = Database(matches);
+  const std::string& path = SampleDatabase(matches);
   for (auto _ : state) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -115,7 +98,7 @@ BENCHMARK(BM_Database_ReadFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(be
 // Where the time goes, for the rows above. The file through a 4096-byte
 // buffer, as the reader reads it, and nothing done with the bytes.
 void BM_Database_Read4096(benchmark::State& state) {
-  const std::string& path = Database(static_cast<size_t>(state.range(0)));
+  const std::string& path = SampleDatabase(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     char buffer[4096];
@@ -130,7 +113,7 @@ BENCHMARK(BM_Database_Read4096)->Arg(100'000)->Unit(benchmark::kMillisecond);
 // No reader that keeps the records in this form can take less.
 void BM_Database_RecordsOnly(benchmark::State& state) {
   const size_t matches = static_cast<size_t>(state.range(0));
-  const Quorvik::StatisticsManager read(Platform::Utf8ToUtf16(Database(matches)));
+  const Quorvik::StatisticsManager read(Platform::Utf8ToUtf16(SampleDatabase(matches)));
   for (auto _ : state) {
     auto copy = std::make_unique<std::vector<Quorvik::MatchStatistics>>(read.Matches);
     benchmark::DoNotOptimize(copy->data());

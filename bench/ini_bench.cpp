@@ -139,6 +139,35 @@ void BM_Ini_SimpleIni(benchmark::State& state) {
 BENCHMARK(BM_Ini_SimpleIni)->Unit(benchmark::kMillisecond);
 #endif
 
+// Where the time goes: the reading alone, the model freed outside the timing,
+// for ours and for SimpleIni, the one peer that builds a model.
+void BM_Ini_OursReadOnly(benchmark::State& state) {
+  const std::u16string& text = TextUtf16();
+  for (auto _ : state) {
+    auto configuration = std::make_unique<Ini::Configuration>(Ini::Configuration::LoadFromString(text));
+    benchmark::DoNotOptimize(configuration.get());
+    state.PauseTiming();
+    configuration.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Ini_OursReadOnly)->Unit(benchmark::kMillisecond);
+
+#ifdef QUORVIK_BENCH_SIMPLEINI
+void BM_Ini_SimpleIniReadOnly(benchmark::State& state) {
+  const std::string& text = TextUtf8();
+  for (auto _ : state) {
+    auto ini = std::make_unique<CSimpleIniA>();
+    LoadSimpleIni(*ini, text);
+    benchmark::DoNotOptimize(ini.get());
+    state.PauseTiming();
+    ini.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Ini_SimpleIniReadOnly)->Unit(benchmark::kMillisecond);
+#endif
+
 [[maybe_unused]] const bool registered = [] {
   AddComparison({.Order = 40,
                  .Row = "INI read, 1 MB: vs SimpleIni",
@@ -164,29 +193,14 @@ BENCHMARK(BM_Ini_SimpleIni)->Unit(benchmark::kMillisecond);
                  .Peer = "BM_Ini_Inih",
                  .Limit = 2,
                  .Target = "within 2x (<= 2)"});
+  AddComparison({.Order = 44,
+                 .Row = "  reading alone, the model freed untimed: vs SimpleIni",
+                 .Ours = "BM_Ini_OursReadOnly",
+                 .Peer = "BM_Ini_SimpleIniReadOnly",
+                 .Limit = 0,
+                 .Target = "-"});
   return true;
 }();
 
 }  // namespace
 }  // namespace Bench
-namespace Bench { namespace {
-void BM_Ini_OursParseOnly(benchmark::State& state) {
-  const std::u16string& text = TextUtf16();
-  for (auto _ : state) {
-    auto configuration = std::make_unique<Ini::Configuration>(Ini::Configuration::LoadFromString(text));
-    benchmark::DoNotOptimize(configuration.get());
-    state.PauseTiming(); configuration.reset(); state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_Ini_OursParseOnly)->Unit(benchmark::kMillisecond);
-void BM_Ini_SimpleParseOnly(benchmark::State& state) {
-  const std::string& text = TextUtf8();
-  for (auto _ : state) {
-    auto ini = std::make_unique<CSimpleIniA>();
-    LoadSimpleIni(*ini, text);
-    benchmark::DoNotOptimize(ini.get());
-    state.PauseTiming(); ini.reset(); state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_Ini_SimpleParseOnly)->Unit(benchmark::kMillisecond);
-}}

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/comparison.h"
@@ -91,7 +93,7 @@ struct TableLine {
   std::string Row, Ours, Peer, Ratio, Target, Met;
 };
 
-void PrintTable(const CollectingReporter& reporter) {
+void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
   std::vector<TableLine> lines;
   size_t added = 0;
   size_t repetitions = 0;
@@ -113,7 +115,9 @@ void PrintTable(const CollectingReporter& reporter) {
     lines.push_back(line);
   }
   for (const MeasuredRow& m : MeasuredList()) {
-    const Measurement r = m.Measure();
+    const bool wanted = filter.empty() || filter == "all" ||
+                        std::regex_search(m.Name, std::regex(filter, std::regex::extended));
+    const Measurement r = wanted ? m.Measure() : Measurement{};
     TableLine line{m.Order, added++, m.Row, "-", "-", "-", m.Target, "not measured"};
     if (r.Measured) {
       char ratio[32];
@@ -162,11 +166,18 @@ const std::vector<MeasuredRow>& MeasuredRows() { return MeasuredList(); }
 }  // namespace Bench
 
 int main(int argc, char** argv) {
+  // The filter as given, for the measured rows (the library consumes it).
+  std::string filter;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    constexpr std::string_view kFilter = "--benchmark_filter=";
+    if (arg.substr(0, kFilter.size()) == kFilter) filter = arg.substr(kFilter.size());
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  Bench::PrintTable(reporter);
+  Bench::PrintTable(reporter, filter);
   benchmark::Shutdown();
   return 0;
 }

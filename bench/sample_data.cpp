@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -172,6 +174,23 @@ void WriteSampleDatabase(const std::string& path, size_t count, int players) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(out.Bytes().data(), static_cast<std::streamsize>(out.Bytes().size()));
   if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+const std::string& SampleDatabase(size_t matches) {
+  constexpr int kPlayers = 8;
+  constexpr size_t kRecordBytes = 223 + kPlayers * 57;
+  static std::map<size_t, std::string> paths;
+  std::string& path = paths[matches];
+  if (path.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(QUORVIK_BINARY_DIR) / "bench-data";
+    std::filesystem::create_directories(folder);
+    path = (folder / ("dscore-" + std::to_string(matches) + ".dat")).string();
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != 8 + matches * kRecordBytes) {
+      WriteSampleDatabase(path, matches, kPlayers);
+    }
+  }
+  return path;
 }
 
 std::string SampleIniUtf8(size_t bytes) {

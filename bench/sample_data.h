@@ -23,6 +23,11 @@ std::vector<Quorvik::MatchStatistics> SampleMatches(size_t count, int players);
 // file cannot be written.
 void WriteSampleDatabase(const std::string& path, size_t count, int players);
 
+// The path of a database of `matches` matches of 8 players written by
+// WriteSampleDatabase into the build folder ("bench-data"), written on first
+// use unless a file of the right size is there already.
+const std::string& SampleDatabase(size_t matches);
+
 // An INI text of about `bytes` UTF-8 bytes: many sections with comment lines
 // above them, settings with inline comments, quoted values holding comment
 // characters and blanks, arrays in braces, some non-ASCII names and values,

@@ -2,10 +2,14 @@
 // The common base of sections and settings: a name, the comment on the
 // element's own line and the comment lines above it, and the text form.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace Ini {
+
+template <class T>
+class ElementList;
 
 class ConfigurationElement {
  public:
@@ -47,9 +51,15 @@ class ConfigurationElement {
   explicit ConfigurationElement(std::optional<std::u16string> name);
 
  private:
+  template <class T>
+  friend class ElementList;
+
   std::u16string name_;
   std::optional<std::u16string> comment_;
   std::optional<std::u16string> preComment_;
+  // How many lists hold this element. While it is 0 no list can hold it, so
+  // appending it needs no search for a duplicate.
+  mutable size_t listCount_ = 0;
 };
 
 }  // namespace Ini

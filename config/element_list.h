@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "config/errors.h"
@@ -78,15 +77,40 @@ class ElementList {
     Iterator end_;
   };
 
+  ElementList() = default;
+  ElementList(const ElementList&) = delete;
+  ElementList& operator=(const ElementList&) = delete;
+  ElementList(ElementList&& other) noexcept
+      : items_(std::move(other.items_)), version_(other.version_) {
+    other.items_.clear();
+  }
+  ElementList& operator=(ElementList&& other) noexcept {
+    if (this != &other) {
+      Release();
+      items_ = std::move(other.items_);
+      other.items_.clear();
+      version_ = other.version_ + 1;
+    }
+    return *this;
+  }
+  ~ElementList() { Release(); }
+
   Range Enumerate() const { return Range(Iterator(this, 0), Iterator(this, items_.size())); }
 
   // Returns whether this very object (identity, not name) is in the list.
-  bool Contains(const T* element) const { return members_.count(element) != 0; }
+  // An element that no list holds is found without a search, so building a
+  // configuration stays linear; one held elsewhere too is searched for.
+  bool Contains(const T* element) const {
+    if (element->listCount_ == 0) return false;
+    for (const auto& e : items_)
+      if (e.get() == element) return true;
+    return false;
+  }
 
   // Appends at the end; the caller has made sure the element is present.
   void Append(std::shared_ptr<T> element) {
     items_.push_back(std::move(element));
-    members_.insert(items_.back().get());
+    ++items_.back()->listCount_;
     ++version_;
   }
 
@@ -99,10 +123,11 @@ class ElementList {
   }
 
  private:
+  void Release() {
+    for (const auto& e : items_) --e->listCount_;
+  }
+
   std::vector<std::shared_ptr<T>> items_;
-  // Identity index for the duplicate test of Add, so that appending stays
-  // cheap however long the list grows.
-  std::unordered_set<const T*> members_;
   uint64_t version_ = 0;
 };
 

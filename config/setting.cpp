@@ -36,10 +36,16 @@ Setting::Setting(std::optional<std::u16string> name, const MaybeValue& value)
 }
 
 Setting::Setting(std::optional<std::u16string> name, std::u16string_view text)
-    : Setting(std::move(name), MaybeValue(Value(Types::String(), std::u16string(text)))) {}
+    : ConfigurationElement(std::move(name)) {
+  SetValue(text);
+  storedArraySeparator_ = Configuration::ArraySeparator();
+}
 
+// A text stores what the text converter would make of it, without building
+// a dynamic value first: the reader stores every setting this way.
 void Setting::SetValue(std::u16string_view text) {
-  SetValue(MaybeValue(Value(Types::String(), std::u16string(text))));
+  valueText_.assign(StripQuoteMarks(text));
+  arraySizeStale_ = true;
 }
 
 void Setting::SetValue(const MaybeValue& value) {

@@ -7,13 +7,21 @@
 # QUORVIK_BENCH_REPETITIONS (default 9) sets how often each benchmark runs;
 # repetitions of all benchmarks are interleaved at random, so a slow moment of
 # a shared machine falls on both sides of a row alike, and each row uses the
-# medians.
+# medians. The memory row runs the program, built with the stand-in ranking
+# server on 127.0.0.1:QUORVIK_BENCH_PORT (default 47652) as its server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quorvik_ensure_packages rapidjson-dev nlohmann-json3-dev libinih-dev libsimpleini-dev
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIK_SANITIZE=OFF -DQUORVIK_TESTS=OFF >/dev/null
+port=${QUORVIK_BENCH_PORT:-47652}
+if ! python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', int(sys.argv[1])))" "$port" 2>/dev/null; then
+  echo "Port $port on 127.0.0.1 is taken; choose another with QUORVIK_BENCH_PORT." >&2
+  exit 1
+fi
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIK_SANITIZE=OFF -DQUORVIK_TESTS=OFF \
+  -DQUORVIK_SERVER_URL="http://127.0.0.1:$port" >/dev/null
 cmake --build build/bench
 exec ./build/bench/bench/quorvik_bench \
   --benchmark_repetitions="${QUORVIK_BENCH_REPETITIONS:-9}" \

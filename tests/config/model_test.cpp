@@ -221,6 +221,24 @@ TEST(Add, OneElementMayStandInSeveralLists) {
   second.Add(section);
   section->GetOrCreateSetting(u"k")->SetValue(u"changed");
   EXPECT_EQ(second.FindSection(u"shared")->FindSetting(u"k")->StringValue(), u"changed");
+  // Held by another list, it is still refused a second time in this one.
+  EXPECT_THROW(second.Add(section), ArgumentException);
+}
+
+TEST(Add, AnElementWhoseListIsGoneCanBeAddedOnceMore) {
+  auto setting = std::make_shared<Setting>(u"k", u"v");
+  {
+    Section gone(u"gone");
+    gone.Add(setting);
+  }
+  Section kept(u"kept");
+  kept.Add(setting);
+  EXPECT_THROW(kept.Add(setting), ArgumentException);
+  Configuration moved;
+  moved.Add(std::make_shared<Section>(u"s"));
+  Configuration target = std::move(moved);
+  auto again = target.FindSection(u"s");
+  EXPECT_THROW(target.Add(again), ArgumentException);
 }
 
 TEST(Enumeration, AnAppendEndsARunningEnumerationOfSettings) {
