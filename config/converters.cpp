@@ -79,21 +79,19 @@ MaybeValue EnumStringConverter::TryConvertFromString(std::u16string_view text, T
 
 // ---- Text ----------------------------------------------------------------
 
-namespace {
-std::u16string_view StripQuoteMarks(std::u16string_view text) {
+std::u16string_view StringStringConverter::RemoveQuoteMarks(std::u16string_view text) {
   const size_t first = text.find_first_not_of(u'"');
   if (first == std::u16string_view::npos) return {};
   const size_t last = text.find_last_not_of(u'"');
   return text.substr(first, last - first + 1);
 }
-}  // namespace
 
 std::u16string StringStringConverter::ConvertToString(const Value& value) const {
-  return std::u16string(StripQuoteMarks(value.Get<std::u16string>()));
+  return std::u16string(RemoveQuoteMarks(value.Get<std::u16string>()));
 }
 
 MaybeValue StringStringConverter::TryConvertFromString(std::u16string_view text, Type) const {
-  return Value(Types::String(), std::u16string(StripQuoteMarks(text)));
+  return Value(Types::String(), std::u16string(RemoveQuoteMarks(text)));
 }
 
 // ---- Integers ----------------------------------------------------------------
