@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "config/configuration.h"
+#include "config/number_text.h"
 #include "config/typed_converters.h"
 #include "platform/utf.h"
 
@@ -98,10 +99,6 @@ MaybeValue StringStringConverter::TryConvertFromString(std::u16string_view text,
 
 namespace Detail {
 
-namespace {
-bool IsIntegerWhiteSpace(char16_t c) { return (c >= u'\t' && c <= u'\r') || c == u' '; }
-}  // namespace
-
 const NumberFormatInfo& FormatCultureNumbers() { return Configuration::FormatCulture().NumberFormat; }
 
 bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, bool& negative,
@@ -111,15 +108,8 @@ bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, 
   if (end == std::u16string_view::npos) return false;
   text = text.substr(0, end + 1);
   size_t i = 0;
-  while (i < text.size() && IsIntegerWhiteSpace(text[i])) ++i;
-  negative = false;
-  const std::u16string_view rest = text.substr(i);
-  if (!format.NegativeSign.empty() && rest.starts_with(format.NegativeSign)) {
-    negative = true;
-    i += format.NegativeSign.size();
-  } else if (!format.PositiveSign.empty() && rest.starts_with(format.PositiveSign)) {
-    i += format.PositiveSign.size();
-  }
+  while (i < text.size() && IsNumberWhiteSpace(text[i])) ++i;
+  negative = TakeSign(text, i, format) < 0;
   const size_t digitsStart = i;
   magnitude = 0;
   overflow = false;
@@ -132,7 +122,7 @@ bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, 
     }
   }
   if (i == digitsStart) return false;
-  while (i < text.size() && IsIntegerWhiteSpace(text[i])) ++i;
+  while (i < text.size() && IsNumberWhiteSpace(text[i])) ++i;
   return i == text.size();
 }
 
