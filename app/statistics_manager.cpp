@@ -58,16 +58,20 @@ class FieldReader {
   // UTF-16LE code units, broken surrogates replaced, then every NUL removed.
   std::u16string Utf16(size_t units) {
     const uint8_t* b = Next(units * 2);
-    std::u16string text = Platform::ReplaceUnpairedSurrogates(
-        Platform::Utf16LeToUtf16(std::string_view(reinterpret_cast<const char*>(b), units * 2)));
-    std::erase(text, u'\0');
-    return text;
+    return Platform::Utf16LeFieldToUtf16(std::string_view(reinterpret_cast<const char*>(b), units * 2));
   }
 
  private:
   // The next size bytes (at most the scratch size) of the file. Raises
   // DatabaseEnded when the file ends first, Platform::FileError on a read error.
   const uint8_t* Next(size_t size) {
+    if (filled_ - position_ >= size) {
+      // The whole field is in the read buffer (nearly always): one copy, of
+      // a size the compiler knows where the call is inlined.
+      std::memcpy(scratch_.data(), buffer_.data() + position_, size);
+      position_ += size;
+      return scratch_.data();
+    }
     size_t got = 0;
     while (got < size) {
       if (position_ == filled_) {
@@ -143,6 +147,7 @@ void StatisticsManager::ReadDatabase(std::u16string_view path, int32_t version) 
         if (version > 2) match.GameID = in.Int32();
         if (version > 5) match.IsValidForStar = in.Boolean();
         bool localHuman = false;
+        match.Players.reserve(static_cast<size_t>(playerCount));
         for (int32_t i = 0; i < playerCount; ++i) {
           PlayerStatistics& player = match.Players.emplace_back(ReadPlayer(in, version));
           if (!player.IsAI) ++match.NumberOfHumanPlayers;

@@ -2,6 +2,13 @@
 // and 100,000 matches of 8 players, against the floor, the same file read
 // into memory with plain read calls. The files are written once into the
 // build folder and stay in the page cache, so both sides read from memory.
+//
+// A run reads its database once, early, into memory the process has not
+// used before. Each iteration here starts from such a heap too (FreshHeap,
+// untimed), for both sides: otherwise the floor's buffer would be carved out
+// of the records the previous benchmark freed, already mapped, and each
+// side's cost would depend on which benchmark ran before it. The floor into
+// a buffer mapped already is shown beside, for scale.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,12 +34,8 @@ constexpr int kPlayers = 8;
 constexpr size_t kRecordBytes = 223 + kPlayers * 57;
 
 
-// Gives the freed records back to the system, so that every iteration
-// allocates from a heap like that of a run, which reads the database once,
-// early: without it, each read after the first is served from the million
-// freed chunks of the one before, a state that a run never sees and in which
-// the allocator spends more time sorting free chunks than the reader spends
-// reading.
+// Gives what the last iteration freed back to the system, so that the next
+// one allocates fresh memory, as a run does.
 void FreshHeap() {
 #ifdef __GLIBC__
   malloc_trim(0);
@@ -95,6 +98,26 @@ void BM_Database_ReadFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_Database_ReadFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The floor without the cost of fresh memory: the file copied into a buffer
+// that is mapped already, as by a reader that reuses one across runs. No
+// reader that builds records from the file can get below this.
+void BM_Database_ReadIntoMappedBuffer(benchmark::State& state) {
+  const std::string& path = SampleDatabase(static_cast<size_t>(state.range(0)));
+  std::vector<char> buffer(8 + static_cast<size_t>(state.range(0)) * kRecordBytes, 1);
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t got = 0;
+    while (got < buffer.size()) {
+      const ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK(BM_Database_ReadIntoMappedBuffer)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 // Where the time goes, for the rows above. The file through a 4096-byte
 // buffer, as the reader reads it, and nothing done with the bytes.
 void BM_Database_Read4096(benchmark::State& state) {
@@ -146,6 +169,12 @@ BENCHMARK(BM_Database_RecordsOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
                    .Limit = 1.5,
                    .Target = "flat (<= 1.5)"});
   }
+  AddComparison({.Order = 12,
+                 .Row = "  100000: vs read() into a buffer mapped already",
+                 .Ours = "BM_Database_Ours/100000",
+                 .Peer = "BM_Database_ReadIntoMappedBuffer/100000",
+                 .Limit = 0,
+                 .Target = "-"});
   AddComparison({.Order = 12,
                  .Row = "  of which 4096-byte read calls alone, 100000: vs floor",
                  .Ours = "BM_Database_Read4096/100000",

@@ -194,6 +194,12 @@ BENCHMARK(BM_Ini_SimpleIniReadOnly)->Unit(benchmark::kMillisecond);
                  .Limit = 2,
                  .Target = "within 2x (<= 2)"});
   AddComparison({.Order = 44,
+                 .Row = "  reading alone, the model freed untimed: vs inih",
+                 .Ours = "BM_Ini_OursReadOnly",
+                 .Peer = "BM_Ini_Inih",
+                 .Limit = 0,
+                 .Target = "-"});
+  AddComparison({.Order = 44,
                  .Row = "  reading alone, the model freed untimed: vs SimpleIni",
                  .Ours = "BM_Ini_OursReadOnly",
                  .Peer = "BM_Ini_SimpleIniReadOnly",

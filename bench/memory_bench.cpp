@@ -2,12 +2,16 @@
 // a game folder whose database holds 100,000 kept matches of 8 players, all
 // of them selected and uploaded (500 chunks) to the stand-in ranking server
 // on the loopback address the program was built with. Its peak resident
-// size, from wait4, is set beside the size of the database file.
+// size is set beside the size of the database file.
+//
+// The peak is measured by /usr/bin/time, which starts the program from its
+// own small process: a process keeps the peak of the memory it had before
+// its exec, so the peak of a child started straight from this (large)
+// benchmark process would be this process's.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,10 +113,11 @@ Measurement MeasureRun() {
     return m;
   }
 
-  const pid_t run = Start({(game / "quorvik").string()}, game, env, game / "run.out", game / "run.err");
+  const fs::path peakFile = game / "peak-kb.txt";
+  const pid_t run = Start({"/usr/bin/time", "-f", "%M", "-o", peakFile.string(), (game / "quorvik").string()}, game,
+                          env, game / "run.out", game / "run.err");
   int status = 0;
-  struct rusage usage {};
-  const bool waited = run >= 0 && wait4(run, &status, 0, &usage) == run;
+  const bool waited = run >= 0 && waitpid(run, &status, 0) == run;
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
 
@@ -121,7 +126,7 @@ Measurement MeasureRun() {
     m.Note = "the run did not complete (see " + (game / "run.out").string() + ")";
     return m;
   }
-  const double peak = static_cast<double>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+  const double peak = std::strtod(ReadFile(peakFile).c_str(), nullptr) * 1024;  // kilobytes
   char ours[64], file[64];
   std::snprintf(ours, sizeof ours, "%.1f MB peak", peak / 1e6);
   std::snprintf(file, sizeof file, "%.1f MB file", static_cast<double>(fileSize) / 1e6);

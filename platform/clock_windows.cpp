@@ -44,11 +44,13 @@ int64_t TransitionTicks(const SYSTEMTIME& rule, int year) {
     int64_t first = 0;
     FromCivil({year, rule.wMonth, 1, 0, 0, 0, 0}, first);
     const int firstWeekday = DayOfWeek(first);
-    day = 1 + (rule.wDayOfWeek - firstWeekday + 7) % 7 + (rule.wDay - 1) * 7;
+    const int weekday = rule.wDayOfWeek % 7;
+    const int week = rule.wDay < 1 ? 1 : (rule.wDay > 5 ? 5 : rule.wDay);
+    day = 1 + (weekday - firstWeekday + 7) % 7 + (week - 1) * 7;
     const int last = DaysInMonth(year, rule.wMonth);
     while (day > last) day -= 7;
-  } else if (day > DaysInMonth(year, rule.wMonth)) {
-    day = DaysInMonth(year, rule.wMonth);
+  } else if (day < 1 || day > DaysInMonth(year, rule.wMonth)) {
+    day = day < 1 ? 1 : DaysInMonth(year, rule.wMonth);
   }
   int64_t ticks = 0;
   FromCivil({year, rule.wMonth, day, 0, 0, 0, 0}, ticks);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/command.h"
+#include "platform/system_message.h"
 #include "platform/utf.h"
 
 namespace Platform {
@@ -19,19 +20,6 @@ constexpr wchar_t kArguments[] = L"/k Echo off & cls";
 std::wstring& InterpreterOverride() {
   static std::wstring path;
   return path;
-}
-
-std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string message;
-  if (n > 0 && text != nullptr) message.assign(reinterpret_cast<const char16_t*>(text), n);
-  if (text != nullptr) LocalFree(text);
-  std::string utf8 = Utf16ToUtf8(Trim(message));
-  if (utf8.empty()) utf8 = "error " + std::to_string(code);
-  return utf8;
 }
 
 [[noreturn]] void Fail(const std::string& what, DWORD code = GetLastError()) {

@@ -65,18 +65,6 @@ bool DirectoryExists(std::u16string_view path) {
   return Examine(path, st) && S_ISDIR(st.st_mode);
 }
 
-std::string ReadAllBytes(std::u16string_view path) {
-  ReadOnlyFile file(path);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const size_t n = file.Read(buffer, sizeof buffer);
-    if (n == 0) break;
-    bytes.append(buffer, n);
-  }
-  return bytes;
-}
-
 void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
   const std::string target = Native(path);
   const std::string temp = target + ".tmp";

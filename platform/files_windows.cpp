@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/system_message.h"
 #include "platform/utf.h"
 
 namespace Platform {
 namespace {
 
 std::wstring Wide(std::u16string_view path) { return std::wstring(path.begin(), path.end()); }
-
-std::string SystemMessage(DWORD code) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string message;
-  if (n > 0 && text != nullptr) message.assign(reinterpret_cast<const char16_t*>(text), n);
-  if (text != nullptr) LocalFree(text);
-  std::string utf8 = Utf16ToUtf8(Trim(message));
-  if (utf8.empty()) utf8 = "error " + std::to_string(code);
-  return utf8;
-}
 
 [[noreturn]] void Fail(const std::string& what, std::u16string_view path, DWORD code = GetLastError()) {
   FileError::Reason reason = FileError::Reason::Other;
@@ -89,18 +77,6 @@ bool FileExists(std::u16string_view path) {
 bool DirectoryExists(std::u16string_view path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::string ReadAllBytes(std::u16string_view path) {
-  ReadOnlyFile file(path);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const size_t n = file.Read(buffer, sizeof buffer);
-    if (n == 0) break;
-    bytes.append(buffer, n);
-  }
-  return bytes;
 }
 
 void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {

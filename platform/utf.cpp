@@ -145,6 +145,45 @@ std::u16string Utf16BeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes,
 std::u16string Utf32LeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, true); }
 std::u16string Utf32BeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, false); }
 
+std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
+  // The database's widest field is 64 code units; anything wider, or an odd
+  // byte count, takes the general steps.
+  constexpr size_t kWidest = 64;
+  const size_t units = bytes.size() / 2;
+  if (bytes.size() % 2 != 0 || units > kWidest) {
+    std::u16string text = ReplaceUnpairedSurrogates(Utf16LeToUtf16(bytes));
+    std::erase(text, u'\0');
+    return text;
+  }
+  const auto unit = [bytes](size_t i) {
+    return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  };
+  char16_t out[kWidest];
+  // The common field: text without surrogates, then nothing but padding.
+  size_t n = 0;
+  while (n < units) {
+    const char16_t c = unit(n);
+    if (c == 0 || IsHighSurrogate(c) || IsLowSurrogate(c)) break;
+    out[n++] = c;
+  }
+  char16_t rest = 0;
+  for (size_t i = n; i < units; ++i) rest |= unit(i);
+  if (rest == 0) return std::u16string(out, n);
+  // Any other field, unit by unit: pairs are judged before the NULs go.
+  n = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t c = unit(i);
+    if (c == 0) continue;
+    if (IsHighSurrogate(c) && i + 1 < units && IsLowSurrogate(unit(i + 1))) {
+      out[n++] = c;
+      out[n++] = unit(++i);
+    } else {
+      out[n++] = IsHighSurrogate(c) || IsLowSurrogate(c) ? kReplacement : c;
+    }
+  }
+  return std::u16string(out, n);
+}
+
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
   std::u16string out(text);
   const size_t n = out.size();

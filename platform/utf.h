@@ -26,6 +26,14 @@ std::u16string Utf16BeToUtf16(std::string_view bytes);
 // U+FFFD, so the result is well-formed UTF-16.
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text);
 
+// Decodes a fixed-width UTF-16LE text field padded with NULs: every
+// surrogate code unit that is not part of a high-low pair becomes U+FFFD,
+// then every U+0000 is removed, wherever it stands (so a NUL between a high
+// and a low surrogate leaves both unpaired). Gives the same text as
+// Utf16LeToUtf16, ReplaceUnpairedSurrogates and the removal of the NULs in
+// turn, in one pass and with one allocation at most.
+std::u16string Utf16LeFieldToUtf16(std::string_view bytes);
+
 // Decodes single-byte ASCII: bytes 0x00..0x7F are U+0000..U+007F, every byte
 // from 0x80 up becomes "?". One character per byte, nothing removed.
 std::u16string AsciiToUtf16(std::string_view bytes);

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-quorvik_ensure_packages rapidjson-dev nlohmann-json3-dev libinih-dev libsimpleini-dev
+quorvik_ensure_packages rapidjson-dev nlohmann-json3-dev libinih-dev libsimpleini-dev time
 
 port=${QUORVIK_BENCH_PORT:-47652}
 if ! python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', int(sys.argv[1])))" "$port" 2>/dev/null; then

@@ -237,12 +237,14 @@ def build(description):
     int_range(version, -2**31, 2**31 - 1, "version")
     matches = description.get("matches", [])
     header = description.get("header", version)
-    out = struct.pack("<I", int_range(header, -2**31, 2**32 - 1, "header") % 2**32)
+    # A bytearray grows in place; adding to bytes would copy the whole file
+    # for every record.
+    out = bytearray(struct.pack("<I", int_range(header, -2**31, 2**32 - 1, "header") % 2**32))
     out += int32(description.get("count", len(matches)), "count")
     for i, m in enumerate(matches):
         out += match_record(m, version, f"matches[{i}]")
     out += bytes.fromhex(description.get("trailing", ""))
-    return out
+    return bytes(out)
 
 
 MAPS = ["Dune Patrol", "Heck Freezes Over", "Isle of War", "Little Big Lake", "Tour of Egypt",

@@ -583,6 +583,39 @@ INSTANTIATE_TEST_SUITE_P(
         VersionTextCase{"empty", std::string(8, '\0'), std::u16string(8, u'\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The file is read through a 4096-byte buffer. Leading matches without
+// players (dropped) shift the kept match by 223 bytes each; 57 of them put
+// every byte of a player record, and so every field, across the buffer's
+// end once. Every field must read the same wherever the cut falls.
+TEST(TextDecoding, FieldsAcrossTheReadBufferReadAlike) {
+  DscoreMatch kept = KeptMatch();
+  kept.MapName = u"Map \U0001F600 across";
+  kept.Players.clear();
+  for (int i = 0; i < 75; ++i) {
+    DscorePlayer p = i == 0 ? LocalHuman() : DscorePlayer{};
+    p.Name = u"Player" + Platform::U16(std::to_string(i)) + (i % 3 == 0 ? u"\U0001F600" : u"");
+    p.Kills = i;
+    p.Score = 1000 * i;
+    p.Color = static_cast<uint8_t>(i);
+    kept.Players.push_back(p);
+  }
+  for (int shift = 0; shift < 57; ++shift) {
+    SCOPED_TRACE(shift);
+    std::vector<DscoreMatch> matches(static_cast<size_t>(shift), DscoreMatch{});
+    matches.push_back(kept);
+    const auto read = ReadMatches(MakeDscore(6, matches));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].MapName, kept.MapName);
+    ASSERT_EQ(read[0].Players.size(), kept.Players.size());
+    for (size_t i = 0; i < kept.Players.size(); ++i) {
+      EXPECT_EQ(read[0].Players[i].Name, kept.Players[i].Name) << "player " << i;
+      EXPECT_EQ(read[0].Players[i].Kills, kept.Players[i].Kills) << "player " << i;
+      EXPECT_EQ(read[0].Players[i].Score, kept.Players[i].Score) << "player " << i;
+      EXPECT_EQ(read[0].Players[i].Color, kept.Players[i].Color) << "player " << i;
+    }
+  }
+}
+
 TEST(TextDecoding, MapAndModeDropNulsAndKeepTheirWidth) {
   DscoreMatch m = KeptMatch();
   m.MapName = std::u16string(u"Big\0Map", 7);

@@ -88,6 +88,54 @@ INSTANTIATE_TEST_SUITE_P(
         SurrogateCase{"high_nul_low", std::u16string(u"\xD83D\0\xDE00", 3), std::u16string(u"\uFFFD\0\uFFFD", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FieldCase {
+  const char* name;
+  std::u16string units;  // the field's code units, NUL padding included
+  std::u16string expected;
+};
+
+class Utf16LeField : public testing::TestWithParam<FieldCase> {};
+
+std::string LittleEndian(std::u16string_view units) {
+  std::string bytes;
+  for (char16_t c : units) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+// The one-pass field decoding must give what the three general steps give.
+TEST_P(Utf16LeField, ReplacesUnpairedSurrogatesThenDropsEveryNul) {
+  const std::string bytes = LittleEndian(GetParam().units);
+  std::u16string stepwise = Platform::ReplaceUnpairedSurrogates(Platform::Utf16LeToUtf16(bytes));
+  std::erase(stepwise, u'\0');
+  EXPECT_EQ(Platform::Utf16LeFieldToUtf16(bytes), GetParam().expected);
+  EXPECT_EQ(stepwise, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16LeField,
+    testing::Values(
+        FieldCase{"padded", std::u16string(u"Map\0\0\0\0\0", 8), u"Map"},
+        FieldCase{"all_nul", std::u16string(16, u'\0'), u""},
+        FieldCase{"no_padding", u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
+        FieldCase{"nul_inside", std::u16string(u"A\0B\0\0", 5), u"AB"},
+        FieldCase{"text_after_padding", std::u16string(u"A\0\0\0C", 5), u"AC"},
+        FieldCase{"pair", std::u16string(u"\U0001F600x\0", 4), u"\U0001F600x"},
+        FieldCase{"pair_at_the_end", u"abc\U0001F600", u"abc\U0001F600"},
+        FieldCase{"lone_high_then_padding", std::u16string(u"a\xD83D\0\0", 4), u"a\uFFFD"},
+        FieldCase{"lone_low_first", u"\xDE00" u"a", u"\uFFFDa"},
+        FieldCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
+        FieldCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"},
+        FieldCase{"wider_than_any_field", std::u16string(70, u'z') + std::u16string(u"\0\xD800", 2),
+                  std::u16string(70, u'z') + u"\uFFFD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Utf16LeField, OddTrailingByteBecomesReplacement) {
+  EXPECT_EQ(Platform::Utf16LeFieldToUtf16(std::string("A\0\0\0B", 5)), u"A\uFFFD");
+}
+
 TEST(AsciiDecode, HighBytesBecomeQuestionMarksAndNulsStay) {
   EXPECT_EQ(Platform::AsciiToUtf16(std::string("1.0\0\0\0\0\0", 8)), std::u16string(u"1.0\0\0\0\0\0", 8));
   EXPECT_EQ(Platform::AsciiToUtf16("\x7F\x80\xE9\xFF"), u"\u007F???");
