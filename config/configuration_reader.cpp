@@ -36,17 +36,7 @@ size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector
   return std::u16string_view::npos;
 }
 
-// Platform::Trim with the test for the characters from U+0021 to U+0084,
-// none of which is white space, done inline: most ends of names, values and
-// lines are such characters.
-inline bool IsWhiteSpace(char16_t c) { return !(c > u' ' && c < u'\x85') && Platform::IsWhiteSpace(c); }
-
-std::u16string_view Trim(std::u16string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && IsWhiteSpace(text[b])) ++b;
-  while (e > b && IsWhiteSpace(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
+using Platform::Trim;
 
 std::optional<std::u16string> Owned(std::optional<std::u16string_view> text) {
   if (!text) return std::nullopt;

@@ -48,11 +48,11 @@ class ConfigurationReader {
   static void Parse(LineReader& reader, Configuration& configuration);
 
   // Returns the comment of a trimmed line: the text after the first comment
-  // character that stands neither between quote marks nor right after a
-  // backslash, trimmed; and sets commentIndex to that character's position.
-  // Returns none and sets commentIndex to -1 when the line has no comment,
-  // which is also so when the first comment character not between quote
-  // marks follows a backslash. The result is a view into the line. Raises
+  // character that does not stand between quote marks, trimmed; and sets
+  // commentIndex to that character's position. Returns none and sets
+  // commentIndex to -1 when the line has no comment, which is also so as
+  // soon as the search meets a comment character right after a backslash,
+  // between quote marks or not. The result is a view into the line. Raises
   // nothing.
   static std::optional<std::u16string_view> ParseComment(std::u16string_view line, std::ptrdiff_t& commentIndex);
 

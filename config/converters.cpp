@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "config/configuration.h"
+#include "config/number_text.h"
 #include "config/typed_converters.h"
 #include "platform/utf.h"
 
@@ -79,30 +80,24 @@ MaybeValue EnumStringConverter::TryConvertFromString(std::u16string_view text, T
 
 // ---- Text ----------------------------------------------------------------
 
-namespace {
-std::u16string_view StripQuoteMarks(std::u16string_view text) {
+std::u16string_view StringStringConverter::RemoveQuoteMarks(std::u16string_view text) {
   const size_t first = text.find_first_not_of(u'"');
   if (first == std::u16string_view::npos) return {};
   const size_t last = text.find_last_not_of(u'"');
   return text.substr(first, last - first + 1);
 }
-}  // namespace
 
 std::u16string StringStringConverter::ConvertToString(const Value& value) const {
-  return std::u16string(StripQuoteMarks(value.Get<std::u16string>()));
+  return std::u16string(RemoveQuoteMarks(value.Get<std::u16string>()));
 }
 
 MaybeValue StringStringConverter::TryConvertFromString(std::u16string_view text, Type) const {
-  return Value(Types::String(), std::u16string(StripQuoteMarks(text)));
+  return Value(Types::String(), std::u16string(RemoveQuoteMarks(text)));
 }
 
 // ---- Integers ----------------------------------------------------------------
 
 namespace Detail {
-
-namespace {
-bool IsIntegerWhiteSpace(char16_t c) { return (c >= u'\t' && c <= u'\r') || c == u' '; }
-}  // namespace
 
 const NumberFormatInfo& FormatCultureNumbers() { return Configuration::FormatCulture().NumberFormat; }
 
@@ -113,15 +108,8 @@ bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, 
   if (end == std::u16string_view::npos) return false;
   text = text.substr(0, end + 1);
   size_t i = 0;
-  while (i < text.size() && IsIntegerWhiteSpace(text[i])) ++i;
-  negative = false;
-  const std::u16string_view rest = text.substr(i);
-  if (!format.NegativeSign.empty() && rest.starts_with(format.NegativeSign)) {
-    negative = true;
-    i += format.NegativeSign.size();
-  } else if (!format.PositiveSign.empty() && rest.starts_with(format.PositiveSign)) {
-    i += format.PositiveSign.size();
-  }
+  while (i < text.size() && IsNumberWhiteSpace(text[i])) ++i;
+  negative = TakeSign(text, i, format) < 0;
   const size_t digitsStart = i;
   magnitude = 0;
   overflow = false;
@@ -134,7 +122,7 @@ bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, 
     }
   }
   if (i == digitsStart) return false;
-  while (i < text.size() && IsIntegerWhiteSpace(text[i])) ++i;
+  while (i < text.size() && IsNumberWhiteSpace(text[i])) ++i;
   return i == text.size();
 }
 

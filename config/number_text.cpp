@@ -12,6 +12,22 @@
 #include "platform/utf.h"
 
 namespace Ini::Detail {
+
+bool IsNumberWhiteSpace(char16_t c) { return (c >= u'\t' && c <= u'\r') || c == u' '; }
+
+int TakeSign(std::u16string_view text, size_t& i, const NumberFormatInfo& format) {
+  const std::u16string_view rest = text.substr(i);
+  if (!format.NegativeSign.empty() && rest.starts_with(format.NegativeSign)) {
+    i += format.NegativeSign.size();
+    return -1;
+  }
+  if (!format.PositiveSign.empty() && rest.starts_with(format.PositiveSign)) {
+    i += format.PositiveSign.size();
+    return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 // ---- Writing ----------------------------------------------------------------
@@ -125,7 +141,6 @@ std::string CoefficientDigits(const Decimal& d) {
 
 // ---- Reading ----------------------------------------------------------------
 
-bool IsNumberWhiteSpace(char16_t c) { return (c >= u'\t' && c <= u'\r') || c == u' '; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A text of the float or decimal style, taken apart.
@@ -137,20 +152,6 @@ struct NumberParts {
   bool ExponentNegative = false;
   std::string ExponentDigits;
 };
-
-// Consumes a sign at text[i]: +1 / -1, or 0 when none stands there.
-int TakeSign(std::u16string_view text, size_t& i, const NumberFormatInfo& format) {
-  const std::u16string_view rest = text.substr(i);
-  if (!format.NegativeSign.empty() && rest.starts_with(format.NegativeSign)) {
-    i += format.NegativeSign.size();
-    return -1;
-  }
-  if (!format.PositiveSign.empty() && rest.starts_with(format.PositiveSign)) {
-    i += format.PositiveSign.size();
-    return 1;
-  }
-  return 0;
-}
 
 bool SplitNumber(std::u16string_view text, bool floatStyle, const NumberFormatInfo& format,
                  NumberParts& parts) {

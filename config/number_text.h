@@ -10,6 +10,14 @@
 
 namespace Ini::Detail {
 
+// Returns whether c is white space of the number texts (the integer, float
+// and decimal styles): U+0009 to U+000D and U+0020, no other character.
+bool IsNumberWhiteSpace(char16_t c);
+
+// Takes the culture's negative or positive sign at text[i], moving i past
+// it: returns -1 or +1, or 0 (i unchanged) when no sign stands there.
+int TakeSign(std::u16string_view text, size_t& i, const NumberFormatInfo& format);
+
 // The general form: "NaN", "Infinity", "-Infinity", "0", "-0", or the
 // shortest round-trip digits, in fixed notation unless the decimal exponent
 // is at least max(digit count, limit) or -5 or less, where it is

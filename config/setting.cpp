@@ -6,17 +6,12 @@
 #include "config/converters.h"
 #include "config/setting_array_enumerator.h"
 #include "config/text_compare.h"
+#include "config/typed_converters.h"
 
 namespace Ini {
 namespace {
 
 constexpr char16_t kQuote = u'"';
-
-std::u16string_view StripQuoteMarks(std::u16string_view text) {
-  while (!text.empty() && text.front() == kQuote) text.remove_prefix(1);
-  while (!text.empty() && text.back() == kQuote) text.remove_suffix(1);
-  return text;
-}
 
 std::u16string Quoted(std::u16string_view text) {
   std::u16string out;
@@ -41,10 +36,11 @@ Setting::Setting(std::optional<std::u16string> name, std::u16string_view text)
   storedArraySeparator_ = Configuration::ArraySeparator();
 }
 
-// A text stores what the text converter would make of it, without building
-// a dynamic value first: the reader stores every setting this way.
+// A text stores what the text converter makes of it, by the converter's own
+// rule but without building a dynamic value first: the reader stores every
+// setting this way.
 void Setting::SetValue(std::u16string_view text) {
-  valueText_.assign(StripQuoteMarks(text));
+  valueText_.assign(StringStringConverter::RemoveQuoteMarks(text));
   arraySizeStale_ = true;
 }
 
@@ -97,7 +93,7 @@ MaybeValue Setting::GetValue(Type target) const {
 
 std::u16string Setting::StringValue() const {
   const std::u16string text = GetValue<std::u16string>();
-  return std::u16string(StripQuoteMarks(text));
+  return std::u16string(StringStringConverter::RemoveQuoteMarks(text));
 }
 
 int32_t Setting::ArraySize() const {

@@ -50,6 +50,10 @@ class StringStringConverter final : public TypeStringConverter<std::u16string> {
   std::u16string ConvertToString(const Value& value) const override;
   // The same removal; never none.
   MaybeValue TryConvertFromString(std::u16string_view text, Type targetType) const override;
+  // Returns the text without every quote mark at its start and every quote
+  // mark at its end (empty for a text of quote marks only). The one rule for
+  // a stored text: Setting stores a text and reads StringValue with it too.
+  static std::u16string_view RemoveQuoteMarks(std::u16string_view text);
 };
 
 class DateTimeStringConverter final : public TypeStringConverter<DateTime> {

@@ -46,14 +46,23 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view relative
   return out;
 }
 
+namespace {
+// A path with a NUL cannot be examined: the system would see only the part
+// before it, which may name some other file.
+bool Examine(std::u16string_view path, struct stat& st) {
+  const std::string native = Native(path);
+  return native.find('\0') == std::string::npos && stat(native.c_str(), &st) == 0;
+}
+}  // namespace
+
 bool FileExists(std::u16string_view path) {
   struct stat st {};
-  return stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return Examine(path, st) && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(std::u16string_view path) {
   struct stat st {};
-  return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Examine(path, st) && S_ISDIR(st.st_mode);
 }
 
 void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {

@@ -207,6 +207,9 @@ std::u16string AsciiToUtf16(std::string_view bytes) {
 }
 
 bool IsWhiteSpace(char16_t c) {
+  // Most characters of a text lie from U+0021 to U+0084, none of which is
+  // white space: one test settles them.
+  if (c > 0x20 && c < 0x85) return false;
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   switch (c) {
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:

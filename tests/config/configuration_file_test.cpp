@@ -81,6 +81,23 @@ TEST(LoadFromFile, FolderIsNotFound) {
   EXPECT_THROW(Configuration::LoadFromFile(PathOf(dir.Path())), FileNotFoundException);
 }
 
+// A NUL cuts a path short for the system; the existence test must not
+// answer for the shorter path that happens to name a file.
+TEST(LoadFromFile, PathWithNulIsNotFound) {
+  TestSupport::TempDir dir;
+  const std::u16string existing = PathOf(dir.Write("spawn.ini", "[s]\r\nk=v"));
+  for (const std::u16string& path : {existing + u'\0', existing + u'\0' + u"x"}) {
+    SCOPED_TRACE(Visible(path));
+    try {
+      Configuration::LoadFromFile(path);
+      FAIL() << "no error";
+    } catch (const FileNotFoundException& e) {
+      EXPECT_EQ(e.Message(), u"Configuration file not found.");
+      EXPECT_EQ(e.FileName(), path);
+    }
+  }
+}
+
 TEST(LoadFromFile, NoPath) {
   for (const std::optional<std::u16string_view> path : {std::optional<std::u16string_view>(), std::optional<std::u16string_view>(u"")}) {
     try {

@@ -205,6 +205,36 @@ TEST(Storing, NoneReadsAsEmptyText) {
   EXPECT_EQ(Setting(u"k", std::optional<int32_t>(7)).ValueText(), u"7");
 }
 
+// The reader, the text constructor, SetValue of a text and of a dynamic text
+// value, and the text converter itself must strip the same quote marks: the
+// reader's road and the typed road store one and the same text.
+TEST(Storing, EveryRoadOfATextStoresTheSameText) {
+  struct Row {
+    std::u16string text;
+    std::u16string stored;
+  };
+  const Row rows[] = {
+      {u"", u""},           {u"v", u"v"},           {u"\"v\"", u"v"},         {u"\"\"v\"\"", u"v"},
+      {u"\"", u""},         {u"\"\"\"", u""},        {u"a\"b", u"a\"b"},       {u"\"a\"b\"", u"a\"b"},
+      {u"\"abc", u"abc"},   {u"abc\"", u"abc"},     {u"\"{x,y}\"", u"{x,y}"}, {u"\" a b \"", u" a b "},
+  };
+  const ITypeStringConverter& text = Configuration::FindTypeStringConverter(Types::String());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Printable(row.text));
+    const Configuration read = Configuration::LoadFromString(u"k=" + row.text);
+    EXPECT_EQ((*read.begin())->FindSetting(u"k")->ValueText(), row.stored);
+    EXPECT_EQ(Setting(u"k", std::u16string_view(row.text)).ValueText(), row.stored);
+    Setting viaText(u"k", u"before");
+    viaText.SetValue(std::u16string_view(row.text));
+    EXPECT_EQ(viaText.ValueText(), row.stored);
+    Setting viaValue(u"k", u"before");
+    viaValue.SetValue(MaybeValue(Text(row.text)));
+    EXPECT_EQ(viaValue.ValueText(), row.stored);
+    EXPECT_EQ(text.ConvertToString(Text(row.text)), row.stored);
+    EXPECT_EQ(text.TryConvertFromString(row.text, Types::String())->Get<std::u16string>(), row.stored);
+  }
+}
+
 TEST(Storing, ElementTextsFollowTheOutputSettings) {
   LibrarySettingsGuard guard;
   Configuration::SkipInlineComments() = true;

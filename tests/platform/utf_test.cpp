@@ -50,6 +50,21 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(Platform::Trim(u"   "), u"");
 }
 
+// Every code unit against the White_Space list, so that a shortcut for the
+// common characters can never drop one of them.
+TEST(Trim, WhiteSpaceIsExactlyTheUnicodeList) {
+  auto listed = [](char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+  };
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const char16_t unit = static_cast<char16_t>(c);
+    ASSERT_EQ(Platform::IsWhiteSpace(unit), listed(c)) << std::hex << static_cast<uint32_t>(c);
+    ASSERT_EQ(Platform::Trim(std::u16string_view(&unit, 1)).empty(), listed(c)) << std::hex << static_cast<uint32_t>(c);
+  }
+}
+
 struct SurrogateCase {
   const char* name;
   std::u16string in;
