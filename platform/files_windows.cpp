@@ -38,7 +38,12 @@ std::wstring Wide(std::u16string_view path) { return std::wstring(path.begin(), 
   throw FileError(reason, what + " '" + Utf16ToUtf8(path) + "': " + SystemMessage(code));
 }
 
-DWORD Attributes(std::u16string_view path) { return GetFileAttributesW(Wide(path).c_str()); }
+// A path with a NUL names nothing: the system would see only the part before
+// it, so it is reported as missing rather than as some other file.
+DWORD Attributes(std::u16string_view path) {
+  if (path.find(u'\0') != std::u16string_view::npos) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Wide(path).c_str());
+}
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
