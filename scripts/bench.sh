@@ -15,10 +15,7 @@ cd "$(dirname "$0")/.."
 quorvik_ensure_packages rapidjson-dev nlohmann-json3-dev libinih-dev libsimpleini-dev time
 
 port=${QUORVIK_BENCH_PORT:-47652}
-if ! python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', int(sys.argv[1])))" "$port" 2>/dev/null; then
-  echo "Port $port on 127.0.0.1 is taken; choose another with QUORVIK_BENCH_PORT." >&2
-  exit 1
-fi
+quorvik_require_free_port "$port" QUORVIK_BENCH_PORT
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIK_SANITIZE=OFF -DQUORVIK_TESTS=OFF \
   -DQUORVIK_SERVER_URL="http://127.0.0.1:$port" >/dev/null

@@ -30,10 +30,7 @@ fi
 
 port=${QUORVIK_DEMO_PORT:-47631}
 matches=${QUORVIK_DEMO_MATCHES:-300}
-if ! python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', int(sys.argv[1])))" "$port" 2>/dev/null; then
-  echo "Port $port on 127.0.0.1 is taken; choose another with QUORVIK_DEMO_PORT." >&2
-  exit 1
-fi
+quorvik_require_free_port "$port" QUORVIK_DEMO_PORT
 
 # The real program, its server address pointed at the stand-in.
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIK_TESTS=OFF -DQUORVIK_BENCH=OFF \

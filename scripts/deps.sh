@@ -34,3 +34,13 @@ quorvik_ensure_packages() {
     fi
   fi
 }
+
+# Fails with a message naming the variable that chooses another port when the
+# loopback port is taken.
+quorvik_require_free_port() {
+  local port=$1 variable=$2
+  if ! python3 -c "import socket,sys; s=socket.socket(); s.bind(('127.0.0.1', int(sys.argv[1])))" "$port" 2>/dev/null; then
+    echo "Port $port on 127.0.0.1 is taken; choose another with $variable." >&2
+    exit 1
+  fi
+}
