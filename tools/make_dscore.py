@@ -249,8 +249,10 @@ def build(description):
 
 MAPS = ["Dune Patrol", "Heck Freezes Over", "Isle of War", "Little Big Lake", "Tour of Egypt",
         "Mount Olympus", "Offensive Defense", "Sedona Pass", "Arena 33 Forever", "Pinch Point"]
-MODES = ["Battle", "Free For All", "Team Game", "Unholy Alliance", "Land Rush", "Naval War",
-         "Megawealth", "Cooperative"]
+# Modes as the game client names them; the last is one the ranking server's
+# table does not know, which the upload passes on unchanged.
+MODES = ["Standard", "Free for All", "Unholy Alliance", "Land Grab", "Islands",
+         "Tournament 1v1", "Co-Op Normal", "Naval War"]
 
 
 def generate(count, players, seed, local_name, version):
