@@ -6,7 +6,6 @@
 
 namespace Ini {
 namespace {
-const NumberFormatInfo& Numbers() { return Configuration::FormatCulture().NumberFormat; }
 const DateTimeFormatInfo& Dates() { return Configuration::FormatCulture().DateTimeFormat; }
 }  // namespace
 
@@ -21,32 +20,32 @@ MaybeValue DateTimeStringConverter::TryConvertFromString(std::u16string_view tex
 }
 
 std::u16string DecimalStringConverter::ConvertToString(const Value& value) const {
-  return Detail::FormatDecimal(value.Get<Decimal>(), Numbers());
+  return Detail::FormatDecimal(value.Get<Decimal>(), Detail::FormatCultureNumbers());
 }
 
 MaybeValue DecimalStringConverter::TryConvertFromString(std::u16string_view text, Type) const {
   if (text.empty()) return Value(Types::Decimal(), Decimal());
-  if (auto d = Detail::ParseDecimal(text, Numbers())) return Value(Types::Decimal(), *d);
+  if (auto d = Detail::ParseDecimal(text, Detail::FormatCultureNumbers())) return Value(Types::Decimal(), *d);
   return std::nullopt;
 }
 
 std::u16string DoubleStringConverter::ConvertToString(const Value& value) const {
-  return Detail::FormatGeneral(value.Get<double>(), Numbers());
+  return Detail::FormatGeneral(value.Get<double>(), Detail::FormatCultureNumbers());
 }
 
 MaybeValue DoubleStringConverter::TryConvertFromString(std::u16string_view text, Type) const {
   if (text.empty()) return Value(Types::Double(), 0.0);
-  if (auto d = Detail::ParseDouble(text, Numbers())) return Value(Types::Double(), *d);
+  if (auto d = Detail::ParseDouble(text, Detail::FormatCultureNumbers())) return Value(Types::Double(), *d);
   return std::nullopt;
 }
 
 std::u16string SingleStringConverter::ConvertToString(const Value& value) const {
-  return Detail::FormatGeneral(value.Get<float>(), Numbers());
+  return Detail::FormatGeneral(value.Get<float>(), Detail::FormatCultureNumbers());
 }
 
 MaybeValue SingleStringConverter::TryConvertFromString(std::u16string_view text, Type) const {
   if (text.empty()) return Value(Types::Single(), 0.0f);
-  if (auto f = Detail::ParseSingle(text, Numbers())) return Value(Types::Single(), *f);
+  if (auto f = Detail::ParseSingle(text, Detail::FormatCultureNumbers())) return Value(Types::Single(), *f);
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "config/setting.h"
 #include "config/setting_array_enumerator.h"
 #include "platform/utf.h"
+#include "support/library_settings_guard.h"
 
 enum class Color { Red = 0, Green = 1 };
 
@@ -27,27 +28,7 @@ struct Ini::CustomType<Color> : Ini::EnumCustomType<Color> {
 namespace Ini {
 namespace {
 
-// The library-wide settings these tests change, put back afterwards.
-class LibrarySettingsGuard {
- public:
-  LibrarySettingsGuard()
-      : separator_(Configuration::ArraySeparator()),
-        raw_(Configuration::WriteRawValues()),
-        skipInline_(Configuration::SkipInlineComments()),
-        commentChars_(Configuration::CommentChars()) {}
-  ~LibrarySettingsGuard() {
-    Configuration::ArraySeparator() = separator_;
-    Configuration::WriteRawValues() = raw_;
-    Configuration::SkipInlineComments() = skipInline_;
-    Configuration::CommentChars() = commentChars_;
-  }
-
- private:
-  char16_t separator_;
-  bool raw_;
-  bool skipInline_;
-  std::vector<char16_t> commentChars_;
-};
+using TestSupport::LibrarySettingsGuard;
 
 std::string Printable(const std::u16string& text) { return Platform::Utf16ToUtf8(text); }
 
