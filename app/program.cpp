@@ -41,10 +41,15 @@ std::u16string Address(std::u16string_view path) { return BuildSettings::ServerB
 // The server's version text. A status outside 200 to 299 fails the request.
 std::u16string FetchVersion() {
   try {
-    const Platform::HttpResponse response = Program::UploadClient().Get(Address(kVersionPath));
+    const Platform::HttpResponse response =
+        Program::UploadClient().Get(Address(kVersionPath), {.MaxBytes = kVersionAnswerLimit});
     if (response.StatusCode < 200 || response.StatusCode > 299) {
       throw Platform::HttpError("the server answered " + std::to_string(response.StatusCode) + " (" +
                                 Platform::Utf16ToUtf8(response.ReasonPhrase) + ")");
+    }
+    if (response.BodyCut) {
+      throw Platform::HttpError("the server's answer is too large (more than " + std::to_string(kVersionAnswerLimit) +
+                                " bytes)");
     }
     return response.BodyText();
   } catch (const Platform::HttpError& e) {
@@ -73,7 +78,9 @@ void UploadChunk(const std::vector<MatchStatistics>& chunk, const std::u16string
   const std::string json = SourceGenerationContext::Serialize(chunk);
   const std::string form = EncodeUploadForm(name, id, Platform::Utf8ToUtf16(json));
   try {
-    const Platform::HttpResponse response = Program::UploadClient().PostForm(Address(kUploadPath), form);
+    // A 200 answer is judged by its status alone: its body is not read.
+    const Platform::HttpResponse response = Program::UploadClient().PostForm(
+        Address(kUploadPath), form, {.MaxBytes = kShownBodyLimit, .SkipBodyOf200 = true});
     if (response.StatusCode == 200) {
       Helper::Print(u"Upload Success!");
     } else {

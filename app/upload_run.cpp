@@ -124,9 +124,13 @@ std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, s
 
 std::u16string ConsoleSafe(std::u16string_view text) {
   std::u16string out(text);
-  for (char16_t& c : out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    char16_t& c = out[i];
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (control && c != u'\t' && c != u'\r' && c != u'\n') c = u'?';
+    // A carriage return of its own sends the cursor back over the line
+    // shown so far; only the one that ends a line with its line feed stays.
+    const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < out.size() && out[i + 1] == u'\n');
+    if (control && c != u'\t' && !lineEnd) c = u'?';
   }
   return out;
 }

@@ -22,6 +22,12 @@ inline constexpr int32_t kLeastKills = 20;
 inline constexpr int32_t kLeastSeconds = 180;
 inline constexpr size_t kChunkSize = 200;
 
+// The longest version answer taken: a version text is a few dozen
+// characters, and anything past this is no version at all.
+inline constexpr size_t kVersionAnswerLimit = 64 * 1024;
+// The most bytes of a failed upload's answer body shown on the console.
+inline constexpr size_t kShownBodyLimit = 64 * 1024;
+
 // Returns the version answer with every carriage return removed from both
 // ends, then every line feed from both ends of what is left; nothing else.
 std::u16string TrimVersionAnswer(std::u16string_view answer);
@@ -63,9 +69,10 @@ std::string EncodeFormText(std::u16string_view text);
 // encoded values, in this order.
 std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json);
 
-// Returns the text with every control character other than tab, carriage
-// return and line feed (U+0000 to U+001F, U+007F, U+0080 to U+009F) replaced
-// by "?", so that text from outside cannot drive the user's terminal.
+// Returns the text with every control character (U+0000 to U+001F, U+007F,
+// U+0080 to U+009F) replaced by "?", so that text from outside cannot drive
+// the user's terminal; only tab, line feed and a carriage return directly
+// before a line feed stay.
 std::u16string ConsoleSafe(std::u16string_view text);
 
 }  // namespace Quorvik

@@ -181,10 +181,26 @@ TEST(UploadRunForm, FieldsInOrder) {
 }
 
 TEST(UploadRunConsole, ControlCharactersBecomeQuestionMarks) {
-  EXPECT_EQ(ConsoleSafe(u"a\tb\r\nc"), u"a\tb\r\nc");
-  EXPECT_EQ(ConsoleSafe(u"\x1b[2J\x07\x7f\x9b" "31m"), u"?[2J???31m");
-  EXPECT_EQ(ConsoleSafe(std::u16string(u"x\0y", 3)), u"x?y");
-  EXPECT_EQ(ConsoleSafe(u"\u00a0\u00e9\u5E38"), u"\u00a0\u00e9\u5E38");
+  struct Case {
+    const char* Name;
+    std::u16string Text;
+    std::u16string Shown;
+  };
+  const Case cases[] = {
+      {"TabAndLineEndsStay", u"a\tb\r\nc\nd", u"a\tb\r\nc\nd"},
+      {"Escapes", u"\x1b[2J\x07\x7f\x9b" "31m", u"?[2J???31m"},
+      {"Nul", std::u16string(u"x\0y", 3), u"x?y"},
+      {"PrintableStays", u"\u00a0\u00e9\u5E38", u"\u00a0\u00e9\u5E38"},
+      // A lone carriage return would let the rest overwrite the line.
+      {"LoneCarriageReturn", u"x\rUpload Success!", u"x?Upload Success!"},
+      {"CarriageReturnAtTheEnd", u"1.0\r", u"1.0?"},
+      {"CarriageReturnsBeforeALineFeed", u"a\r\r\nb", u"a?\r\nb"},
+      {"LineFeedThenCarriageReturn", u"a\n\rb", u"a\n?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ConsoleSafe(c.Text), c.Shown);
+  }
 }
 
 }  // namespace
