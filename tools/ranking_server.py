@@ -33,6 +33,12 @@ control file replace those of the flags. An answer's keys:
                 null sends none
   headers       further headers, a list of [name, value] or an object
   drop          true: close the connection without answering
+  fill          a further body of this many bytes "x" after body, sent
+                piece by piece (for answers too large to hold)
+  endless       true: a chunked body of "x" that does not end; it stops
+                when the client closes the connection, and at the latest
+                after ENDLESS_SECONDS or ENDLESS_BYTES (the server's own
+                bound)
 
 Unknown paths answer 404. The path is matched without its query; a request
 in absolute form (through a proxy) is matched by the path of its address.
@@ -55,10 +61,14 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 
 VERSION_PATH = "/ZoREzuzov/GetUploadVersion"
 UPLOAD_PATH = "/ZoREzuzov/Upload"
+PIECE = b"x" * 65536
+ENDLESS_SECONDS = 60
+ENDLESS_BYTES = 1 << 30
 
 
 def parse_upload_answer(text):
@@ -146,7 +156,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         answer = state.next_answer(path)
         if answer is None:
             answer = {"status": 404, "body": "no such path: " + path}
-        self.send_answer(answer)
+        try:
+            self.send_answer(answer)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            # The client stopped reading a body it did not want.
+            self.close_connection = True
 
     def send_answer(self, answer):
         if answer.get("drop"):
@@ -172,8 +186,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = answer.get("headers", [])
         for name, value in headers.items() if isinstance(headers, dict) else headers:
             head.append(("%s: %s\r\n" % (name, value)).encode("latin-1"))
-        head.append(b"Content-Length: %d\r\n\r\n" % len(body))
+        if answer.get("endless"):
+            head.append(b"Transfer-Encoding: chunked\r\n\r\n")
+            self.wfile.write(b"".join(head))
+            if body:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(body), body))
+            started = time.monotonic()
+            sent = 0
+            while time.monotonic() - started < ENDLESS_SECONDS and sent < ENDLESS_BYTES:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(PIECE), PIECE))
+                sent += len(PIECE)
+            self.close_connection = True
+            return
+        fill = int(answer.get("fill", 0))
+        head.append(b"Content-Length: %d\r\n\r\n" % (len(body) + fill))
         self.wfile.write(b"".join(head) + body)
+        while fill > 0:
+            piece = PIECE[:fill]
+            self.wfile.write(piece)
+            fill -= len(piece)
         self.wfile.flush()
 
 

@@ -112,6 +112,7 @@ RunResult GameFolder::Run(const std::vector<std::string>& extraEnvironment) cons
   result.TimedOut = r.TimedOut;
   result.Stdout = r.Stdout;
   result.Stderr = r.Stderr;
+  result.PeakMemoryKiB = r.PeakMemoryKiB;
   result.Lines = ConsoleLines(r.Stdout, &result.AllLinesEndWithCrLf);
   return result;
 }

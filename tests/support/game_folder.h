@@ -29,6 +29,8 @@ struct RunResult {
   std::string Stderr;
   // True when every line of the console ended with CR LF.
   bool AllLinesEndWithCrLf = true;
+  // The run's peak resident memory (see ProcessResult::PeakMemoryKiB).
+  long PeakMemoryKiB = 0;
 };
 
 // The console text split into lines as RunResult describes.

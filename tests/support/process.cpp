@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,12 +40,17 @@ struct Argv {
 
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// Waits for the child until the deadline; kills it after that.
-int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut) {
+// Waits for the child until the deadline; kills it after that. The child's
+// peak resident memory goes to peakKiB where given.
+int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut, long* peakKiB = nullptr) {
   for (;;) {
     int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return ExitCodeOf(status);
+    rusage usage{};
+    const pid_t r = wait4(pid, &status, WNOHANG, &usage);
+    if (r == pid) {
+      if (peakKiB) *peakKiB = usage.ru_maxrss;
+      return ExitCodeOf(status);
+    }
     if (r < 0 && errno != EINTR) return -1;
     if (Clock::now() >= deadline) {
       timedOut = true;
@@ -107,7 +113,7 @@ ProcessResult RunProcess(const ProcessOptions& options) {
   for (auto& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
-  result.ExitCode = WaitUntil(pid, deadline, result.TimedOut);
+  result.ExitCode = WaitUntil(pid, deadline, result.TimedOut, &result.PeakMemoryKiB);
   return result;
 }
 

@@ -24,6 +24,12 @@ struct ProcessResult {
   bool TimedOut = false;
   std::string Stdout;
   std::string Stderr;
+  // The child's peak resident memory in KiB, as the kernel counts it for the
+  // child (wait4's ru_maxrss); 0 when it was killed. The count starts before
+  // the child's program does: it includes what the child held as a copy of
+  // this process between fork and exec, so compare it with a run of a
+  // similar program from the same test, not with an absolute figure alone.
+  long PeakMemoryKiB = 0;
 };
 
 // Runs the program with standard input from /dev/null (not a terminal) and
