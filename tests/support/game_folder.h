@@ -65,7 +65,7 @@ class GameFolder {
   RunResult RunAs(uid_t uid, gid_t gid) const;
 
   // The single-instance lock file of the end-to-end executable: it lies
-  // beside the executable (tests/e2e/e2e_build_settings.cpp).
+  // beside the executable (tests/e2e/e2e_main.cpp).
   std::filesystem::path LockFile() const { return dir_.Path() / "Global_VureviVAZUzodod.lock"; }
 
  private:
