@@ -71,7 +71,7 @@ int32_t ReadProgress() {
 
 void UploadChunk(const std::vector<MatchStatistics>& chunk, const std::u16string& name, const std::u16string& id) {
   const std::string json = SourceGenerationContext::Serialize(chunk);
-  const std::string form = EncodeUploadForm(name, id, Platform::Utf8ToUtf16(json));
+  const std::string form = EncodeUploadForm(name, id, json);
   try {
     const Platform::HttpResponse response = Program::UploadClient().PostForm(Address(kUploadPath), form);
     if (response.StatusCode == 200) {

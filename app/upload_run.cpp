@@ -1,6 +1,8 @@
 #include "app/upload_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "app/program.h"
@@ -10,7 +12,7 @@ namespace {
 
 bool IsProgressWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-bool IsUnreserved(char32_t c) {
+constexpr bool IsUnreserved(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' ||
          c == U'.' || c == U'_' || c == U'~';
 }
@@ -21,6 +23,28 @@ void AppendPercent(std::string& out, unsigned byte) {
   out.push_back(kHex[byte >> 4]);
   out.push_back(kHex[byte & 0xF]);
 }
+
+// How each byte travels in a form: its length (1 or 3) in the low byte,
+// then up to three characters, so that one 4-byte copy writes any of them.
+constexpr auto kFormByte = [] {
+  struct Table {
+    uint32_t entry[256] = {};
+  } t;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned b = 0; b < 256; ++b) {
+    uint32_t chars[3] = {'%', static_cast<uint32_t>(kHex[b >> 4]), static_cast<uint32_t>(kHex[b & 0xF])};
+    uint32_t length = 3;
+    if (IsUnreserved(static_cast<char32_t>(b))) {
+      chars[0] = b;
+      length = 1;
+    } else if (b == ' ') {
+      chars[0] = '+';
+      length = 1;
+    }
+    t.entry[b] = length | (chars[0] << 8) | (length == 3 ? (chars[1] << 16) | (chars[2] << 24) : 0);
+  }
+  return t;
+}();
 
 void EraseAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
@@ -118,8 +142,42 @@ std::string EncodeFormText(std::u16string_view text) {
   return out;
 }
 
-std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json) {
-  return "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=" + EncodeFormText(json);
+namespace {
+
+// Appends the form encoding of the bytes, sized once: a pass that counts,
+// then a pass that writes four bytes per input byte and moves on by the
+// entry's length.
+void AppendFormBytes(std::string& out, std::string_view bytes) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  size_t encoded = 0;
+  for (const unsigned char* p = begin; p < end; ++p) encoded += kFormByte.entry[*p] & 0xFF;
+  const size_t start = out.size();
+  // Three spare bytes take the overhang of the last 4-byte copy.
+  out.resize(start + encoded + 3);
+  char* o = out.data() + start;
+  for (const unsigned char* p = begin; p < end; ++p) {
+    const uint32_t entry = kFormByte.entry[*p];
+    const unsigned char chars[4] = {static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry >> 16),
+                                    static_cast<unsigned char>(entry >> 24), 0};
+    std::memcpy(o, chars, 4);
+    o += entry & 0xFF;
+  }
+  out.resize(start + encoded);
+}
+
+}  // namespace
+
+std::string EncodeFormBytes(std::string_view utf8) {
+  std::string out;
+  AppendFormBytes(out, utf8);
+  return out;
+}
+
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json) {
+  std::string out = "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=";
+  AppendFormBytes(out, json);
+  return out;
 }
 
 std::u16string ConsoleSafe(std::u16string_view text) {
