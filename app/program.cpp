@@ -41,6 +41,7 @@ std::u16string Address(std::u16string_view path) { return BuildSettings::ServerB
 // The server's version text. A status outside 200 to 299 fails the request.
 std::u16string FetchVersion() {
   try {
+    Platform::ConsoleFlush();
     const Platform::HttpResponse response = Program::UploadClient().Get(Address(kVersionPath));
     if (response.StatusCode < 200 || response.StatusCode > 299) {
       throw Platform::HttpError("the server answered " + std::to_string(response.StatusCode) + " (" +
@@ -73,6 +74,7 @@ void UploadChunk(const std::vector<MatchStatistics>& chunk, const std::u16string
   const std::string json = SourceGenerationContext::Serialize(chunk);
   const std::string form = EncodeUploadForm(name, id, json);
   try {
+    Platform::ConsoleFlush();
     const Platform::HttpResponse response = Program::UploadClient().PostForm(Address(kUploadPath), form);
     if (response.StatusCode == 200) {
       Helper::Print(u"Upload Success!");
@@ -103,6 +105,9 @@ const std::u16string& Program::UploadConfigPath() {
 }
 
 int Program::Main() {
+  // Status lines may wait for the next request, command, key wait or end
+  // of the process, whichever comes first, and are shown together then.
+  Platform::ConsoleBatchLines();
   try {
     UploadClient().SetTimeout(kHttpTimeout);
     Process();
@@ -117,6 +122,7 @@ int Program::Main() {
 void Program::Process() {
   // 1. One instance on the machine.
   bool owned = false;
+  Platform::ConsoleFlush();
   try {
     owned = UploadMutex().Wait(kMutexWait);
   } catch (const Platform::MutexError& e) {
