@@ -24,24 +24,32 @@ void AppendPercent(std::string& out, unsigned byte) {
   out.push_back(kHex[byte & 0xF]);
 }
 
-// How each byte travels in a form: its length (1 or 3) in the low byte,
-// then up to three characters, so that one 4-byte copy writes any of them.
+// How each byte travels in a form: up to three characters, padded to four
+// so that one fixed-size copy writes any of them, and how many count.
+struct FormByte {
+  char Chars[4] = {};
+  unsigned char Length = 0;
+};
+
 constexpr auto kFormByte = [] {
   struct Table {
-    uint32_t entry[256] = {};
+    FormByte entry[256] = {};
   } t;
   constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned b = 0; b < 256; ++b) {
-    uint32_t chars[3] = {'%', static_cast<uint32_t>(kHex[b >> 4]), static_cast<uint32_t>(kHex[b & 0xF])};
-    uint32_t length = 3;
+    FormByte& f = t.entry[b];
     if (IsUnreserved(static_cast<char32_t>(b))) {
-      chars[0] = b;
-      length = 1;
+      f.Chars[0] = static_cast<char>(b);
+      f.Length = 1;
     } else if (b == ' ') {
-      chars[0] = '+';
-      length = 1;
+      f.Chars[0] = '+';
+      f.Length = 1;
+    } else {
+      f.Chars[0] = '%';
+      f.Chars[1] = kHex[b >> 4];
+      f.Chars[2] = kHex[b & 0xF];
+      f.Length = 3;
     }
-    t.entry[b] = length | (chars[0] << 8) | (length == 3 ? (chars[1] << 16) | (chars[2] << 24) : 0);
   }
   return t;
 }();
@@ -144,26 +152,22 @@ std::string EncodeFormText(std::u16string_view text) {
 
 namespace {
 
-// Appends the form encoding of the bytes, sized once: a pass that counts,
-// then a pass that writes four bytes per input byte and moves on by the
-// entry's length.
+// Appends the form encoding of the bytes. The buffer is sized once for the
+// most it can take (three characters a byte, and room for the last 4-byte
+// copy) and cut to what was written.
 void AppendFormBytes(std::string& out, std::string_view bytes) {
-  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = begin + bytes.size();
-  size_t encoded = 0;
-  for (const unsigned char* p = begin; p < end; ++p) encoded += kFormByte.entry[*p] & 0xFF;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
   const size_t start = out.size();
-  // Three spare bytes take the overhang of the last 4-byte copy.
-  out.resize(start + encoded + 3);
-  char* o = out.data() + start;
-  for (const unsigned char* p = begin; p < end; ++p) {
-    const uint32_t entry = kFormByte.entry[*p];
-    const unsigned char chars[4] = {static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry >> 16),
-                                    static_cast<unsigned char>(entry >> 24), 0};
-    std::memcpy(o, chars, 4);
-    o += entry & 0xFF;
+  out.resize(start + bytes.size() * 3 + 1);
+  char* const first = out.data() + start;
+  char* o = first;
+  for (; p < end; ++p) {
+    const FormByte& f = kFormByte.entry[*p];
+    std::memcpy(o, f.Chars, 4);
+    o += f.Length;
   }
-  out.resize(start + encoded);
+  out.resize(start + static_cast<size_t>(o - first));
 }
 
 }  // namespace
