@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/console_text.h"
 #include "platform/utf.h"
 
 namespace Platform {
@@ -66,14 +67,14 @@ class TerminalGuard {
 
 }  // namespace
 
-void ConsoleWriteLine(std::u16string_view text) {
-  std::string bytes = Utf16ToUtf8(text);
-  bytes += "\r\n";
+void WriteConsoleText(std::u16string_view text) {
+  const std::string bytes = Utf16ToUtf8(text);
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 
 void ConsoleWaitKey() {
+  ConsoleFlush();
   if (!isatty(STDIN_FILENO)) return;
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
@@ -100,6 +101,7 @@ void ConsoleWaitKey() {
 }
 
 void EndProcess(int code) {
+  ConsoleFlush();
   std::fflush(stdout);
   std::exit(code);
 }
