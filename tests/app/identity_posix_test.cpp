@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         HashCase{"surrogate_pair_is_one", u"a\U0001F600b", Helper::CalculateSHA1ForString(u"a?b")},
         HashCase{"lone_surrogates_are_one_each", u"\xDC00\xD800x\xD800", Helper::CalculateSHA1ForString(u"??x?")},
         HashCase{"nul_and_del_are_ascii", std::u16string(u"\0\x7F", 2), u"1d2725b53e3f3dff1b38a0a5e7710244ff8cc5fa"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Sha1ForString, TextsDifferingOnlyInWhichNonAsciiCharactersStandThereHashAlike) {
   EXPECT_EQ(Helper::CalculateSHA1ForString(u"CPU\u00E9-\u4E2D"), Helper::CalculateSHA1ForString(u"CPU\u00FC-\u00A0"));
