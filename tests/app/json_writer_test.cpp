@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/datetime.h"
 #include "support/scoped_env.h"
@@ -92,6 +93,10 @@ TEST_P(JsonDateTimeZoned, WritesIsoFormWithOffsetOfItsKind) {
     zone.emplace(c.tz);
     QUORVIK_SKIP_UNLESS_ZONE_APPLIES(*zone);
   }
+#ifdef _WIN32
+  if (std::string_view(c.name).starts_with("seconds_offset"))
+    GTEST_SKIP() << "Windows zone rules have no local mean time: for 1900 they give the modern offset";
+#endif
   JsonWriter writer;
   writer.WriteStartObject();
   writer.WriteDateTime(JsonEncodedText(u"d"), c.value);

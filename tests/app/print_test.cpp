@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/captured_output.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_P(PrintLine, WritesTimeBarAndMessageThenCrLf) {
   Quorvik::Helper::Print(GetParam().message);
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(IsTimeStamp(out, ':')) << out;
-  EXPECT_EQ(out.substr(8), GetParam().tail);
+  EXPECT_EQ(out.substr(8), TestSupport::AsCaptured(GetParam().tail));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +64,7 @@ TEST_P(PrintLocalized, UsesTheCulturesTimeSeparator) {
   const std::string out = testing::internal::GetCapturedStdout();
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_TRUE(IsTimeStamp(out, GetParam().separator)) << out;
-  EXPECT_EQ(out.substr(8), " | x\r\n");
+  EXPECT_EQ(out.substr(8), TestSupport::AsCaptured(" | x\r\n"));
 }
 
 // fi_FI writes times as 21.05.03; zh_CN as 21时05分03秒, with units after

@@ -16,6 +16,7 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "support/captured_output.h"
 #include "support/dscore_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -55,12 +56,13 @@ std::u16string Path(const std::filesystem::path& p) { return Platform::Utf8ToUtf
 bool AreStatusLines(const std::string& output, const std::vector<std::string>& messages) {
   std::string rest = output;
   for (const std::string& message : messages) {
-    if (rest.size() < 11 + message.size() + 2) return false;
+    const std::string line = TestSupport::AsCaptured(message + "\r\n");
+    if (rest.size() < 11 + line.size()) return false;
     for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
       if (rest[i] < '0' || rest[i] > '9') return false;
     if (rest[2] != ':' || rest[5] != ':' || rest.compare(8, 3, " | ") != 0) return false;
-    if (rest.compare(11, message.size() + 2, message + "\r\n") != 0) return false;
-    rest.erase(0, 11 + message.size() + 2);
+    if (rest.compare(11, line.size(), line) != 0) return false;
+    rest.erase(0, 11 + line.size());
   }
   return rest.empty();
 }

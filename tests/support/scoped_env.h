@@ -47,6 +47,17 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Why the Windows build's rules for a zone cannot be checked here, or null.
+inline const char* UncheckableZone([[maybe_unused]] const std::string& tz) {
+#ifdef _WIN32
+  // The zone data flags Irish winter as daylight time with a negative
+  // saving; Wine finds no Windows zone like that and keeps summer time past
+  // the end of October (a Windows machine uses GMT Standard Time instead).
+  if (tz == "Europe/Dublin") return "Wine maps Europe/Dublin's negative daylight saving to no faithful Windows zone";
+#endif
+  return nullptr;
+}
+
 // Shorthand for a zone: a POSIX TZ text ("UTC-8" is eight hours east) or a
 // zone database name ("Europe/Berlin").
 class ScopedZone : public ScopedEnv {
@@ -71,8 +82,9 @@ class ScopedZone : public ScopedEnv {
 };
 
 // Skips the running test when the zone it asks for cannot be set here.
-#define QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone) \
-  if (!(zone).Applies())                       \
-  GTEST_SKIP() << "The Windows zone rules are the process's own zone: run with TZ=" << (zone).Zone()
+#define QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone)                                                           \
+  if (!(zone).Applies())                                                                                \
+    GTEST_SKIP() << "The Windows zone rules are the process's own zone: run with TZ=" << (zone).Zone(); \
+  if (const char* why = TestSupport::UncheckableZone((zone).Zone())) GTEST_SKIP() << why
 
 }  // namespace TestSupport
