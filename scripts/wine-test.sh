@@ -22,9 +22,9 @@ fi
 # GoogleTest for the cross build is compiled from Debian's source package.
 quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl googletest
 
-# The shipped executable, and beside it quorvik_e2e.exe: the same program
-# with the test build settings, which reads the server's address from a file
-# beside it (the stand-in server's port is known only when a case runs).
+# The shipped executable, and beside it quorvik_e2e.exe: the same run with
+# the end-to-end main, which reads the server's address from a file beside it
+# (the stand-in server's port is known only when a case runs).
 bash scripts/windows.sh build/windows -DQUORVIK_TESTS=ON -DQUORVIK_WERROR="${QUORVIK_WERROR:-ON}" >/dev/null
 
 # The POSIX build's zone answers, to compare the Windows ones with.
