@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"user_without_blank_fails", WithUserLine(u"abcd-ef"), std::nullopt},
         CutCase{"user_without_hyphen_fails", WithUserLine(u"ab cdef"), std::nullopt},
         CutCase{"user_last_hyphen_before_first_blank_fails", WithUserLine(u"a-b cd"), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IdentityText, NonAsciiCharactersOfTheOutputsHashAsQuestionMarks) {
   const std::u16string taken = u"\u00FC1\u4E2D" + kDefaultBaseboard + kDefaultUser;
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OnlineIdDeathTest,
                                                    "ran: wmic cpu get processorid\r\n"},
                                          WholeCase{"uncut_user_output_after_all_commands",
                                                    WithUserLine(u"ab cdef"), RAN_ALL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OnlineIdDeathTest, AFailingRunnerPrintsItsReasonOnceAndEndsTheRun) {
   EXPECT_EXIT(
