@@ -61,6 +61,8 @@ class ReadOnlyFile {
   // Reads up to size bytes; returns how many were read, 0 at the end of the
   // file. Raises FileError on a read error.
   size_t Read(void* buffer, size_t size);
+  // The file's size in bytes. Raises FileError.
+  uint64_t Size();
 
  private:
   intptr_t handle_;
