@@ -125,7 +125,7 @@ void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
       line.Ours = r.Ours;
       line.Peer = r.Peer;
       line.Ratio = ratio;
-      line.Met = r.Ratio <= m.Limit ? "yes" : "NO";
+      line.Met = m.Limit <= 0 ? "-" : r.Ratio <= m.Limit ? "yes" : "NO";
     } else if (!r.Note.empty()) {
       line.Met = "not measured: " + r.Note;
     }
