@@ -71,6 +71,13 @@ fs::path GameFolder(const std::string& name, size_t matches, const fs::path& pro
   return game;
 }
 
+// The port a server wrote into its port file, without the line end.
+std::string PortIn(const fs::path& file) {
+  std::string port = ReadWholeFile(file);
+  while (!port.empty() && (port.back() == '\n' || port.back() == '\r' || port.back() == ' ')) port.pop_back();
+  return port;
+}
+
 void Serve(const fs::path& game, const std::string& port) {
   std::ofstream(game / "e2e-server-address.txt", std::ios::binary) << "http://127.0.0.1:" << port;
 }
@@ -83,7 +90,7 @@ struct Sink {
                                : std::vector<std::string>{QUORVIK_FAST_SINK, "--port-file", (folder / "sink.port").string(),
                                                           "--save", bodies},
                 folder, ChildEnvironment(), folder / "sink.port") {}
-  std::string Port(const fs::path& folder) const { return ReadWholeFile(folder / "sink.port"); }
+  std::string Port(const fs::path& folder) const { return PortIn(folder / "sink.port"); }
   Server Process;
 };
 
@@ -162,7 +169,7 @@ Measurement MeasureRun(bool standIn) {
   if (standIn) {
     server = std::make_unique<StandIn>(folder);
     if (!server->Process.Ready()) return m.Note = "the stand-in server did not start", m;
-    port = ReadWholeFile(folder / "standin.port");
+    port = PortIn(folder / "standin.port");
   } else {
     sink = std::make_unique<Sink>(folder, "");
     if (!sink->Process.Ready()) return m.Note = "the sink did not start", m;
