@@ -13,7 +13,9 @@ namespace Quorvik {
 class Helper {
  public:
   // Writes one status line: the local time of day as HH:mm:ss with the
-  // culture's time separator, " | ", then the message, then CR LF.
+  // culture's time separator, " | ", then the message, then CR LF. The line
+  // goes through the console's queue (Platform::ConsoleQueueLine) with the
+  // time it was made.
   static void Print(std::u16string_view message);
 
   // Waits for one key press and ends the process with exit code 0. Used by
@@ -54,7 +56,8 @@ class Helper {
   // Returns two lower-case hexadecimal digits per byte, high half first.
   static std::u16string BytesToString(std::span<const std::uint8_t> bytes);
 
-  // Runs one command line through the command interpreter and returns what
+  // Runs one command line through the run's command runner (the system's
+  // command interpreter unless RunSettings say otherwise) and returns what
   // it wrote to standard output, exactly. When the interpreter cannot be
   // started or talked to, writes the failure's message as a plain console
   // line and returns an empty text; it raises nothing.

@@ -14,7 +14,7 @@ void Configuration::Add(std::shared_ptr<Section> section) {
 }
 
 std::shared_ptr<Section> Configuration::FindSection(std::optional<std::u16string_view> name) const {
-  return sections_.FindFirst([&](const Section& s) { return NamesMatch(s.Name(), name); });
+  return sections_.FindFirst([&](const Section& s) { return NamesMatch(s.NameView(), name); });
 }
 
 std::shared_ptr<Section> Configuration::GetOrCreateSection(std::optional<std::u16string_view> name) {

@@ -114,6 +114,19 @@ class ElementList {
     ++version_;
   }
 
+  // Appends brand-new elements (no list holds them) at the end in one step,
+  // growing the list once; empties pending.
+  void AppendNew(std::vector<std::shared_ptr<T>>& pending) {
+    if (pending.empty()) return;
+    items_.reserve(items_.size() + pending.size());
+    for (auto& e : pending) {
+      ++e->listCount_;
+      items_.push_back(std::move(e));
+    }
+    pending.clear();
+    ++version_;
+  }
+
   // Returns the first element for which match(element) holds, or null.
   template <class Match>
   std::shared_ptr<T> FindFirst(Match match) const {

@@ -7,6 +7,8 @@ namespace Ini {
 
 Section::Section(std::optional<std::u16string> name) : ConfigurationElement(std::move(name)) {}
 
+Section::Section(Detail::InLoadBlock tag, std::u16string_view name) : ConfigurationElement(tag, name) {}
+
 void Section::Add(std::shared_ptr<Setting> setting) {
   if (!setting) throw MissingArgumentException(u"setting");
   if (settings_.Contains(setting.get()))
@@ -15,7 +17,7 @@ void Section::Add(std::shared_ptr<Setting> setting) {
 }
 
 std::shared_ptr<Setting> Section::FindSetting(std::optional<std::u16string_view> name) const {
-  return settings_.FindFirst([&](const Setting& s) { return NamesMatch(s.Name(), name); });
+  return settings_.FindFirst([&](const Setting& s) { return NamesMatch(s.NameView(), name); });
 }
 
 std::shared_ptr<Setting> Section::GetOrCreateSetting(std::optional<std::u16string_view> name) {
