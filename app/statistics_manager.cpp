@@ -116,7 +116,7 @@ PlayerStatistics ReadPlayer(FieldReader& in, int32_t version) {
 // The bytes of a match record without its players in the given version: no
 // record is shorter, so the file's size bounds how many it can hold.
 size_t MatchRecordBytes(int32_t version) {
-  return 22 + (version > 0 ? 4 : 0) + (version > 3 ? 128 : 64) + 64 + (version > 2 ? 4 : 0) + (version > 5 ? 1 : 0);
+  return 22u + (version > 0 ? 4u : 0u) + (version > 3 ? 128u : 64u) + 64u + (version > 2 ? 4u : 0u) + (version > 5 ? 1u : 0u);
 }
 
 // Reads the next match record and its players into match, a new record.

@@ -56,7 +56,7 @@ void BM_Form_OursFromJsonBytes(benchmark::State& state) {
     std::string form = Quorvik::EncodeFormBytes(json);
     benchmark::DoNotOptimize(form.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(json.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(json.size()) * state.iterations());
 }
 BENCHMARK(BM_Form_OursFromJsonBytes);
 
