@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "platform/utf.h"
@@ -170,6 +171,32 @@ TEST_F(HttpClientTest, FormIsNeverSentTwice) {
   client_.Get(Url(server_, "/ZoREzuzov/GetUploadVersion"));
   EXPECT_THROW(client_.PostForm(Url(server_, "/drop"), "a=b"), HttpError);
   EXPECT_EQ(server_.RequestsTo("/drop").size(), 1u);
+}
+
+// A form sent in two steps: the answer comes with Finish, one request may be
+// pending at a time, and a request dropped unfinished is never sent again.
+TEST_F(HttpClientTest, StartedFormIsAnsweredByFinishAndSentOnce) {
+  server_.SetControl({{"routes", {{"/late", {{{"status", 201}, {"reason", "Made"}, {"body", "late"}}}}}}});
+  const std::string form = "json=" + std::string(300000, 'x');
+  Platform::HttpClient::PendingRequest pending = client_.StartPostForm(Url(server_, "/late"), form);
+  EXPECT_THROW(client_.StartPostForm(Url(server_, "/late"), "a=b"), std::logic_error);
+  EXPECT_THROW(client_.Get(Url(server_, "/late")), std::logic_error);
+  const Platform::HttpResponse r = pending.Finish();
+  EXPECT_EQ(r.StatusCode, 201);
+  EXPECT_EQ(r.ReasonPhrase, u"Made");
+  EXPECT_EQ(r.BodyBytes, "late");
+  EXPECT_THROW(pending.Finish(), std::logic_error);
+  {
+    Platform::HttpClient::PendingRequest dropped = client_.StartPostForm(Url(server_, "/late"), "a=b");
+  }
+  EXPECT_EQ(client_.PostForm(Url(server_, "/late"), "c=d").StatusCode, 201);
+  // The dropped form may or may not have reached the server, and the
+  // server may record it after the next: counted, not placed.
+  std::map<std::string, int> sent;
+  for (const auto& request : server_.RequestsTo("/late")) ++sent[request["body"].get<std::string>()];
+  EXPECT_EQ(sent[form], 1);
+  EXPECT_LE(sent["a=b"], 1);
+  EXPECT_EQ(sent["c=d"], 1);
 }
 
 TEST_F(HttpClientTest, CookiesCarryOverToLaterRequests) {
