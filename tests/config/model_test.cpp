@@ -277,6 +277,75 @@ TEST(Enumeration, EveryKindOfAppendCountsAndEvenTheFirstStepFails) {
   EXPECT_EQ(Names(config), (std::vector<std::u16string>{u"x", u"y"}));
 }
 
+// Each row changes a list after an enumeration of it began (an append to an
+// empty list, or a move of a configuration away from it or onto it); the
+// enumeration's next step must fail, the end test included, and never read
+// the emptied or replaced elements. Sections cannot be moved.
+TEST(Enumeration, AChangedOrMovedListFailsTheNextStep) {
+  struct Case {
+    const char* Name;
+    bool Empty;
+    // Changes the list that `list` enumerates; `other` is a spare of the kind.
+    void (*Change)(Configuration& list, Configuration& other);
+  };
+  const Case configurationCases[] = {
+      {"append_to_empty", true, [](Configuration& c, Configuration&) { c.GetOrCreateSection(u"new"); }},
+      {"add_to_empty", true, [](Configuration& c, Configuration&) { c.Add(std::make_shared<Section>(u"n")); }},
+      {"move_constructed_from", false, [](Configuration& c, Configuration&) { Configuration taken(std::move(c)); }},
+      {"move_assigned_from", false, [](Configuration& c, Configuration& o) { o = std::move(c); }},
+      {"move_assigned_onto", false, [](Configuration& c, Configuration& o) { c = std::move(o); }},
+      {"empty_move_assigned_onto", true, [](Configuration& c, Configuration& o) { c = std::move(o); }},
+  };
+  for (const Case& c : configurationCases) {
+    SCOPED_TRACE(std::string("configuration ") + c.Name);
+    Configuration list, other;
+    other.Add(std::make_shared<Section>(u"o1"));
+    other.Add(std::make_shared<Section>(u"o2"));
+    other.Add(std::make_shared<Section>(u"o3"));
+    if (!c.Empty) list.Add(std::make_shared<Section>(u"a"));
+    const auto range = list.GetEnumerator();
+    auto it = range.begin();
+    c.Change(list, other);
+    EXPECT_THROW((void)(it == range.end()), InvalidOperationException);
+    EXPECT_THROW(*it, InvalidOperationException);
+    EXPECT_THROW(++it, InvalidOperationException);
+  }
+
+  struct SectionCase {
+    const char* Name;
+    bool Empty;
+    void (*Change)(Section& list, Section& other);
+  };
+  const SectionCase sectionCases[] = {
+      {"append_to_empty", true, [](Section& s, Section&) { s.GetOrCreateSetting(u"new"); }},
+      {"add_to_empty", true, [](Section& s, Section&) { s.Add(std::make_shared<Setting>(u"n", u"")); }},
+  };
+  for (const SectionCase& c : sectionCases) {
+    SCOPED_TRACE(std::string("section ") + c.Name);
+    Section list(u"s"), other(u"o");
+    if (!c.Empty) list.Add(std::make_shared<Setting>(u"a", u""));
+    const auto range = list.GetEnumerator();
+    auto it = range.begin();
+    c.Change(list, other);
+    EXPECT_THROW((void)(it == range.end()), InvalidOperationException);
+    EXPECT_THROW(*it, InvalidOperationException);
+    EXPECT_THROW(++it, InvalidOperationException);
+  }
+}
+
+// A range-for over an empty list that is appended to before its first step
+// ends with the error too, not quietly.
+TEST(Enumeration, AnAppendBeforeTheFirstStepOfAnEmptyListFails) {
+  Section section(u"s");
+  const auto range = section.GetEnumerator();
+  section.GetOrCreateSetting(u"late");
+  EXPECT_THROW(
+      {
+        for (const auto& setting : range) (void)setting;
+      },
+      InvalidOperationException);
+}
+
 TEST(Enumeration, ARefusedAppendOrALookupChangesNothing) {
   Configuration config;
   auto section = std::make_shared<Section>(u"x");
