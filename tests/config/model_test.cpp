@@ -277,59 +277,78 @@ TEST(Enumeration, EveryKindOfAppendCountsAndEvenTheFirstStepFails) {
   EXPECT_EQ(Names(config), (std::vector<std::u16string>{u"x", u"y"}));
 }
 
-// Each row changes a list after an enumeration of it began (an append to an
-// empty list, or a move of a configuration away from it or onto it); the
-// enumeration's next step must fail, the end test included, and never read
-// the emptied or replaced elements. Sections cannot be moved.
-TEST(Enumeration, AChangedOrMovedListFailsTheNextStep) {
-  struct Case {
-    const char* Name;
-    bool Empty;
-    // Changes the list that `list` enumerates; `other` is a spare of the kind.
-    void (*Change)(Configuration& list, Configuration& other);
-  };
-  const Case configurationCases[] = {
-      {"append_to_empty", true, [](Configuration& c, Configuration&) { c.GetOrCreateSection(u"new"); }},
-      {"add_to_empty", true, [](Configuration& c, Configuration&) { c.Add(std::make_shared<Section>(u"n")); }},
-      {"move_constructed_from", false, [](Configuration& c, Configuration&) { Configuration taken(std::move(c)); }},
-      {"move_assigned_from", false, [](Configuration& c, Configuration& o) { o = std::move(c); }},
-      {"move_assigned_onto", false, [](Configuration& c, Configuration& o) { c = std::move(o); }},
-      {"empty_move_assigned_onto", true, [](Configuration& c, Configuration& o) { c = std::move(o); }},
-  };
-  for (const Case& c : configurationCases) {
-    SCOPED_TRACE(std::string("configuration ") + c.Name);
-    Configuration list, other;
-    other.Add(std::make_shared<Section>(u"o1"));
-    other.Add(std::make_shared<Section>(u"o2"));
-    other.Add(std::make_shared<Section>(u"o3"));
-    if (!c.Empty) list.Add(std::make_shared<Section>(u"a"));
-    const auto range = list.GetEnumerator();
-    auto it = range.begin();
-    c.Change(list, other);
-    EXPECT_THROW((void)(it == range.end()), InvalidOperationException);
-    EXPECT_THROW(*it, InvalidOperationException);
-    EXPECT_THROW(++it, InvalidOperationException);
-  }
+// Begins an enumeration of the list, runs change, and expects every next
+// step to fail, the end test included, without reading any element.
+template <class List, class Change>
+void ExpectNextStepFails(const List& list, Change change) {
+  const auto range = list.GetEnumerator();
+  auto it = range.begin();
+  change();
+  EXPECT_THROW((void)(it == range.end()), InvalidOperationException);
+  EXPECT_THROW(*it, InvalidOperationException);
+  EXPECT_THROW(++it, InvalidOperationException);
+}
 
-  struct SectionCase {
+Configuration ThreeSections() {
+  Configuration c;
+  for (const char16_t* name : {u"o1", u"o2", u"o3"}) c.Add(std::make_shared<Section>(name));
+  return c;
+}
+
+// Each row changes a list after an enumeration of it began: an append to an
+// empty list, or a move of a configuration away from it or onto it (the
+// enumeration must not read the emptied or replaced elements). Sections
+// cannot be moved.
+TEST(Enumeration, AChangedOrMovedListFailsTheNextStep) {
+  const struct Case {
     const char* Name;
-    bool Empty;
-    void (*Change)(Section& list, Section& other);
+    void (*Run)();
+  } cases[] = {
+      {"empty_section_get_or_create",
+       [] {
+         Section s(u"s");
+         ExpectNextStepFails(s, [&] { s.GetOrCreateSetting(u"new"); });
+       }},
+      {"empty_section_add",
+       [] {
+         Section s(u"s");
+         ExpectNextStepFails(s, [&] { s.Add(std::make_shared<Setting>(u"n", u"")); });
+       }},
+      {"empty_configuration_get_or_create",
+       [] {
+         Configuration c;
+         ExpectNextStepFails(c, [&] { c.GetOrCreateSection(u"new"); });
+       }},
+      {"empty_configuration_add",
+       [] {
+         Configuration c;
+         ExpectNextStepFails(c, [&] { c.Add(std::make_shared<Section>(u"n")); });
+       }},
+      {"move_constructed_from",
+       [] {
+         Configuration c = ThreeSections();
+         ExpectNextStepFails(c, [&] { Configuration taken(std::move(c)); });
+       }},
+      {"move_assigned_from",
+       [] {
+         Configuration c = ThreeSections(), other;
+         ExpectNextStepFails(c, [&] { other = std::move(c); });
+       }},
+      {"move_assigned_onto",
+       [] {
+         Configuration c, other = ThreeSections();
+         c.Add(std::make_shared<Section>(u"a"));
+         ExpectNextStepFails(c, [&] { c = std::move(other); });
+       }},
+      {"empty_move_assigned_onto",
+       [] {
+         Configuration c, other = ThreeSections();
+         ExpectNextStepFails(c, [&] { c = std::move(other); });
+       }},
   };
-  const SectionCase sectionCases[] = {
-      {"append_to_empty", true, [](Section& s, Section&) { s.GetOrCreateSetting(u"new"); }},
-      {"add_to_empty", true, [](Section& s, Section&) { s.Add(std::make_shared<Setting>(u"n", u"")); }},
-  };
-  for (const SectionCase& c : sectionCases) {
-    SCOPED_TRACE(std::string("section ") + c.Name);
-    Section list(u"s"), other(u"o");
-    if (!c.Empty) list.Add(std::make_shared<Setting>(u"a", u""));
-    const auto range = list.GetEnumerator();
-    auto it = range.begin();
-    c.Change(list, other);
-    EXPECT_THROW((void)(it == range.end()), InvalidOperationException);
-    EXPECT_THROW(*it, InvalidOperationException);
-    EXPECT_THROW(++it, InvalidOperationException);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Run();
   }
 }
 
