@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "app/identity_text.h"
+#include "app/run_settings.h"
 #include "config/configuration.h"
 #include "config/section.h"
 #include "config/setting.h"
 #include "platform/clock.h"
-#include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/sha1.h"
@@ -21,15 +21,6 @@ constexpr std::u16string_view kSettingsFile = u"spawn.ini";
 constexpr std::u16string_view kSettingsSection = u"Settings";
 constexpr std::u16string_view kNameSetting = u"Name";
 constexpr std::u16string_view kLocalGameSetting = u"LocalGame";
-constexpr std::u16string_view kProcessorCommand = u"wmic cpu get processorid";
-constexpr std::u16string_view kBaseboardCommand = u"wmic baseboard get serialnumber";
-constexpr std::u16string_view kUserCommand = u"whoami /user";
-
-// The output of an identity command does not have the expected shape.
-class IdentityError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 void AppendTwoDigits(std::u16string& out, int value) {
   out.push_back(static_cast<char16_t>(u'0' + value / 10));
@@ -44,53 +35,10 @@ std::u16string ReadSpawnSetting(std::u16string_view name) {
   return configuration.GetOrCreateSection(kSettingsSection)->GetOrCreateSetting(name)->StringValue();
 }
 
-// The pieces between the CR LF pairs of a command's output, empty ones
-// included: k pairs give k + 1 pieces.
-std::vector<std::u16string_view> CutAtCrLf(std::u16string_view output) {
-  std::vector<std::u16string_view> pieces;
-  size_t start = 0;
-  for (;;) {
-    const size_t cut = output.find(u"\r\n", start);
-    if (cut == std::u16string_view::npos) break;
-    pieces.push_back(output.substr(start, cut - start));
-    start = cut + 2;
-  }
-  pieces.push_back(output.substr(start));
-  return pieces;
-}
-
-// The value line of a wmic query: its third piece, without any carriage
-// return, trimmed.
-std::u16string ValueOfQuery(std::u16string_view output) {
-  const auto pieces = CutAtCrLf(output);
-  if (pieces.size() < 3) throw IdentityError("The command's output has too few lines.");
-  std::u16string value;
-  for (char16_t c : pieces[2]) {
-    if (c != u'\r') value.push_back(c);
-  }
-  return std::u16string(Platform::Trim(value));
-}
-
-// The user line's security identifier without its last part: from the
-// line's first blank (kept) up to its last hyphen-minus (dropped).
-std::u16string UserOfQuery(std::u16string_view output) {
-  const auto pieces = CutAtCrLf(output);
-  if (pieces.size() < 8) throw IdentityError("The user command's output has too few lines.");
-  const std::u16string_view line = pieces[7];
-  const size_t blank = line.find(u' ');
-  const size_t hyphen = line.rfind(u'-');
-  if (blank == std::u16string_view::npos || hyphen == std::u16string_view::npos || hyphen < blank) {
-    throw IdentityError("The user line cannot be cut.");
-  }
-  return std::u16string(line.substr(blank, hyphen - blank));
-}
-
 std::u16string ComputeOnlineId() {
-  std::u16string identityText = ValueOfQuery(Helper::CmdProxy(kProcessorCommand));
-  identityText += ValueOfQuery(Helper::CmdProxy(kBaseboardCommand));
-  identityText += UserOfQuery(Helper::CmdProxy(kUserCommand));
+  const std::u16string identityText = IdentityText::Join(&Helper::CmdProxy);
   const std::u16string hash = Helper::SetId(identityText);
-  if (hash.size() < 6) throw IdentityError("The identity hash is too short.");
+  if (hash.size() < 6) throw IdentityText::IdentityError("The identity hash is too short.");
   return hash.substr(0, 6);
 }
 
@@ -177,7 +125,7 @@ std::u16string Helper::BytesToString(std::span<const std::uint8_t> bytes) {
 
 std::u16string Helper::CmdProxy(std::u16string_view commandLine) {
   try {
-    return Platform::RunCommandLine(commandLine);
+    return RunSettings::Current().Commands->Run(commandLine);
   } catch (const std::exception& e) {
     Platform::ConsoleWriteLine(Platform::Utf8ToUtf16(e.what()));
   }

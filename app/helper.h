@@ -54,7 +54,8 @@ class Helper {
   // Returns two lower-case hexadecimal digits per byte, high half first.
   static std::u16string BytesToString(std::span<const std::uint8_t> bytes);
 
-  // Runs one command line through the command interpreter and returns what
+  // Runs one command line through the run's command runner (the system's
+  // command interpreter unless RunSettings say otherwise) and returns what
   // it wrote to standard output, exactly. When the interpreter cannot be
   // started or talked to, writes the failure's message as a plain console
   // line and returns an empty text; it raises nothing.

@@ -1,22 +1,21 @@
-#include <clocale>
-#include <exception>
+// The shipped program: its surroundings are the build's settings.
 
-#include "app/program.h"
-#include "platform/console.h"
+#include <utility>
+
+#include "app/run_settings.h"
 #include "platform/utf.h"
 
+#ifndef QUORVIK_SERVER_URL
+#define QUORVIK_SERVER_URL "https://ranking.example.invalid"
+#endif
+
 int main() {
-  // Status lines use the user's regional settings for the time separator.
-  std::setlocale(LC_ALL, "");
-  try {
-    return Quorvik::Program::Main();
-  } catch (const std::exception& e) {
-    // Nothing may escape: report, wait for the key as every other end does.
-    Platform::ConsoleWriteLine(Platform::Utf8ToUtf16(e.what()));
-  } catch (...) {
-    Platform::ConsoleWriteLine(u"Unexpected failure.");
+  Quorvik::RunSettings settings;
+  settings.ServerBaseAddress = Platform::Utf8ToUtf16(QUORVIK_SERVER_URL);
+  while (!settings.ServerBaseAddress.empty() && settings.ServerBaseAddress.back() == u'/') {
+    settings.ServerBaseAddress.pop_back();
   }
-  Platform::ConsoleWriteLine(u"Press any key exit!");
-  Platform::ConsoleWaitKey();
-  return 0;
+  // The lock in the machine's shared folder, the system's certificate store
+  // and command interpreter: the defaults.
+  return Quorvik::RunProgram(std::move(settings));
 }

@@ -1,12 +1,15 @@
 #include "app/program.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/build_settings.h"
 #include "app/helper.h"
+#include "app/run_settings.h"
 #include "app/source_generation_context.h"
 #include "app/statistics_manager.h"
 #include "app/upload_run.h"
@@ -36,7 +39,7 @@ class RunFailure : public std::runtime_error {
 
 std::u16string Number(size_t n) { return Platform::Utf8ToUtf16(std::to_string(n)); }
 
-std::u16string Address(std::u16string_view path) { return BuildSettings::ServerBaseAddress() + std::u16string(path); }
+std::u16string Address(std::u16string_view path) { return RunSettings::Current().ServerBaseAddress + std::u16string(path); }
 
 // The server's version text. A status outside 200 to 299 fails the request.
 std::u16string FetchVersion() {
@@ -69,9 +72,124 @@ int32_t ReadProgress() {
   }
 }
 
-void UploadChunk(const std::vector<MatchStatistics>& chunk, const std::u16string& name, const std::u16string& id) {
+// Whose matches the uploads carry.
+struct Player {
+  std::u16string Name;
+  std::u16string Id;
+};
+
+// One instance on the machine: false, after telling the user, when another
+// holds the lock beyond the wait.
+bool TakeSingleInstance() {
+  bool owned = false;
+  try {
+    owned = Program::UploadMutex().Wait(kMutexWait);
+  } catch (const Platform::MutexError& e) {
+    throw RunFailure("Can't check for another running upload program", e);
+  }
+  if (!owned) {
+    Helper::Print(u"The upload program is running, please do not open multiple upload programs!");
+  }
+  return owned;
+}
+
+// A newer uploader on the server ends the run at the download page, with the
+// lock still held and no file touched.
+void CheckForNewerVersion() {
+  Helper::Print(u"Checking update...");
+  const std::u16string version = TrimVersionAnswer(FetchVersion());
+  if (version == kProgramVersion) return;
+  Helper::Print(u"Have a new version: " + ConsoleSafe(version) + u"\r\nPress any key to open the browser download.");
+  Platform::ConsoleWaitKey();
+  Helper::CmdProxy(u"explorer " + Address(kDownloadPath));
+  Platform::EndProcess(0);
+}
+
+// The program must stand in the game's root folder.
+bool FindGameFolder() {
+  if (Platform::FileExists(Platform::JoinPath(Helper::BasePath(), u"gamemd.exe"))) return true;
+  Helper::Print(u"Can't found gamemd.exe game file!\r\nPlease copy this program to the game root directory!");
+  return false;
+}
+
+// A missing progress file starts as "0" and a line end, before anything can
+// end the run.
+void EnsureProgressFile() {
+  if (Platform::FileExists(Program::UploadConfigPath())) return;
+  try {
+    Platform::WriteFileAtomically(Program::UploadConfigPath(), "0\r\n");
+  } catch (const Platform::FileError& e) {
+    throw RunFailure("Can't create the progress file uploadcfg.dat", e);
+  }
+}
+
+// The player name and the identity, both obtained before either is tested,
+// so the identity is computed (and may end the process) even for an empty
+// name. None, after telling the user, when either is empty.
+std::optional<Player> FindPlayer() {
+  Player player;
+  try {
+    player.Name = Helper::GetLocalPlayerName();
+  } catch (const std::exception& e) {
+    throw RunFailure("Can't read the player name from spawn.ini", e);
+  }
+  player.Id = Helper::GetOnlineId();
+  if (player.Name.empty()) {
+    Helper::Print(u"Can't found player name!\r\nPlease do not use 'Empty' names!");
+    return std::nullopt;
+  }
+  if (player.Id.empty()) {
+    Helper::Print(u"Can't found player ZuZED!");
+    return std::nullopt;
+  }
+  return player;
+}
+
+// Something of the game's files must be there; a missing database alone is
+// left to the database reader to report.
+bool FindGameFiles() {
+  const std::u16string& base = Helper::BasePath();
+  if (Platform::DirectoryExists(Platform::JoinPath(base, u"Client")) ||
+      Platform::FileExists(Platform::JoinPath(base, u"Client\\dscore.dat")) ||
+      Platform::FileExists(Platform::JoinPath(base, u"spawn.ini"))) {
+    return true;
+  }
+  Helper::Print(u"Can't found gameplay history!");
+  return false;
+}
+
+// The kept matches of the database; a database that cannot be read ends the
+// process inside the reader.
+std::vector<MatchStatistics> LoadMatches() {
+  StatisticsManager statistics(Platform::JoinPath(Helper::BasePath(), u"Client\\dscore.dat"));
+  Helper::Print(u"Gameplay history loaded.");
+  return std::move(statistics.Matches);
+}
+
+// Where the last run stopped; a number beyond the list starts over.
+size_t StartPosition(size_t n) {
+  const size_t start = static_cast<size_t>(ReadProgress());
+  return start > n ? 0 : start;
+}
+
+// Cleans every match from start on and returns those worth uploading, with a
+// progress line for every match, selected or not.
+std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& matches, size_t start) {
+  const size_t n = matches.size();
+  Helper::Print(u"Processing player nicknames(0/" + Number(n) + u").");
+  std::vector<const MatchStatistics*> selected;
+  selected.reserve(n);
+  for (size_t i = start; i < n; ++i) {
+    if (ProcessMatch(matches[i])) selected.push_back(&matches[i]);
+    Helper::Print(u"Processing player nicknames(" + Number(i + 1) + u"/" + Number(n) + u").");
+  }
+  return selected;
+}
+
+// Sends one chunk; whatever fails is reported and the run goes on.
+void UploadChunk(const std::vector<MatchStatistics>& chunk, const Player& player) {
   const std::string json = SourceGenerationContext::Serialize(chunk);
-  const std::string form = EncodeUploadForm(name, id, Platform::Utf8ToUtf16(json));
+  const std::string form = EncodeUploadForm(player.Name, player.Id, Platform::Utf8ToUtf16(json));
   try {
     const Platform::HttpResponse response = Program::UploadClient().PostForm(Address(kUploadPath), form);
     if (response.StatusCode == 200) {
@@ -85,15 +203,39 @@ void UploadChunk(const std::vector<MatchStatistics>& chunk, const std::u16string
   }
 }
 
+// Chunks of at most kChunkSize in the selection's order, each sent once; a
+// failed chunk does not stop the next.
+void UploadInChunks(const std::vector<const MatchStatistics*>& selected, const Player& player) {
+  const size_t chunks = (selected.size() + kChunkSize - 1) / kChunkSize;
+  for (size_t k = 0; k < chunks; ++k) {
+    Helper::Print(u"Uploading datas(" + Number(k + 1) + u"/" + Number(chunks) + u")");
+    std::vector<MatchStatistics> chunk;
+    const size_t end = std::min(selected.size(), (k + 1) * kChunkSize);
+    chunk.reserve(end - k * kChunkSize);
+    for (size_t j = k * kChunkSize; j < end; ++j) chunk.push_back(*selected[j]);
+    UploadChunk(chunk, player);
+  }
+}
+
+// Every kept match counts as handled, whatever the uploads did. The file is
+// replaced atomically, so a crash leaves the old number or the new.
+void SaveProgress(size_t n) {
+  try {
+    Platform::WriteFileAtomically(Program::UploadConfigPath(), Platform::Utf16ToUtf8(Number(n)));
+  } catch (const Platform::FileError& e) {
+    throw RunFailure("Can't write the progress file uploadcfg.dat", e);
+  }
+}
+
 }  // namespace
 
 Platform::NamedMutex& Program::UploadMutex() {
-  static Platform::NamedMutex mutex(kMutexName, BuildSettings::LockFolder());
+  static Platform::NamedMutex mutex(kMutexName, RunSettings::Current().LockFolder);
   return mutex;
 }
 
 Platform::HttpClient& Program::UploadClient() {
-  static Platform::HttpClient client;
+  static Platform::HttpClient client(RunSettings::Current().CaBundle);
   return client;
 }
 
@@ -115,112 +257,24 @@ int Program::Main() {
 }
 
 void Program::Process() {
-  // 1. One instance on the machine.
-  bool owned = false;
-  try {
-    owned = UploadMutex().Wait(kMutexWait);
-  } catch (const Platform::MutexError& e) {
-    throw RunFailure("Can't check for another running upload program", e);
-  }
-  if (!owned) {
-    Helper::Print(u"The upload program is running, please do not open multiple upload programs!");
-    return;
-  }
+  if (!TakeSingleInstance()) return;
+  CheckForNewerVersion();
+  if (!FindGameFolder()) return;
+  EnsureProgressFile();
+  const std::optional<Player> player = FindPlayer();
+  if (!player) return;
+  if (!FindGameFiles()) return;
 
-  // 2. A newer uploader on the server ends the run at the download page.
-  Helper::Print(u"Checking update...");
-  const std::u16string version = TrimVersionAnswer(FetchVersion());
-  if (version != kProgramVersion) {
-    Helper::Print(u"Have a new version: " + ConsoleSafe(version) + u"\r\nPress any key to open the browser download.");
-    Platform::ConsoleWaitKey();
-    Helper::CmdProxy(u"explorer " + Address(kDownloadPath));
-    Platform::EndProcess(0);
-  }
-
-  // 3. The game's root folder.
-  const std::u16string& base = Helper::BasePath();
-  if (!Platform::FileExists(Platform::JoinPath(base, u"gamemd.exe"))) {
-    Helper::Print(u"Can't found gamemd.exe game file!\r\nPlease copy this program to the game root directory!");
-    return;
-  }
-
-  // 4. The progress file, created holding "0" and a line end.
-  if (!Platform::FileExists(UploadConfigPath())) {
-    try {
-      Platform::WriteFileAtomically(UploadConfigPath(), "0\r\n");
-    } catch (const Platform::FileError& e) {
-      throw RunFailure("Can't create the progress file uploadcfg.dat", e);
-    }
-  }
-
-  // 5, 6. Player name and identity, both obtained before either is tested.
-  std::u16string name;
-  try {
-    name = Helper::GetLocalPlayerName();
-  } catch (const std::exception& e) {
-    throw RunFailure("Can't read the player name from spawn.ini", e);
-  }
-  const std::u16string id = Helper::GetOnlineId();
-  if (name.empty()) {
-    Helper::Print(u"Can't found player name!\r\nPlease do not use 'Empty' names!");
-    return;
-  }
-  if (id.empty()) {
-    Helper::Print(u"Can't found player ZuZED!");
-    return;
-  }
-
-  // 7. Something of the game's files must be there.
-  if (!Platform::DirectoryExists(Platform::JoinPath(base, u"Client")) &&
-      !Platform::FileExists(Platform::JoinPath(base, u"Client\\dscore.dat")) &&
-      !Platform::FileExists(Platform::JoinPath(base, u"spawn.ini"))) {
-    Helper::Print(u"Can't found gameplay history!");
-    return;
-  }
-
-  // 8, 9. The kept matches.
-  StatisticsManager statistics(Platform::JoinPath(base, u"Client\\dscore.dat"));
-  Helper::Print(u"Gameplay history loaded.");
-  std::vector<MatchStatistics>& matches = statistics.Matches;
-  const size_t n = matches.size();
-  if (n == 0) {
+  std::vector<MatchStatistics> matches = LoadMatches();
+  if (matches.empty()) {
+    // Nothing to do: the progress file is neither read nor written.
     Helper::Print(u"Can't found gameplay history!");
     UploadMutex().Release();
     return;
   }
-
-  // 10. Where the last run stopped; a number beyond the list starts over.
-  size_t start = static_cast<size_t>(ReadProgress());
-  if (start > n) start = 0;
-
-  // 11, 12. Cleaning and selection, with a progress line for every match.
-  Helper::Print(u"Processing player nicknames(0/" + Number(n) + u").");
-  std::vector<const MatchStatistics*> selected;
-  selected.reserve(n);
-  for (size_t i = start; i < n; ++i) {
-    if (ProcessMatch(matches[i])) selected.push_back(&matches[i]);
-    Helper::Print(u"Processing player nicknames(" + Number(i + 1) + u"/" + Number(n) + u").");
-  }
-
-  // 13, 14. Chunks of at most 200, each sent once; a failure is reported
-  // and the next chunk follows.
-  const size_t chunks = (selected.size() + kChunkSize - 1) / kChunkSize;
-  for (size_t k = 0; k < chunks; ++k) {
-    Helper::Print(u"Uploading datas(" + Number(k + 1) + u"/" + Number(chunks) + u")");
-    std::vector<MatchStatistics> chunk;
-    const size_t end = std::min(selected.size(), (k + 1) * kChunkSize);
-    chunk.reserve(end - k * kChunkSize);
-    for (size_t j = k * kChunkSize; j < end; ++j) chunk.push_back(*selected[j]);
-    UploadChunk(chunk, name, id);
-  }
-
-  // 15, 16. Every kept match is handled, whatever the uploads did. The file
-  // is replaced atomically, so a crash leaves the old number or the new.
-  try {
-    Platform::WriteFileAtomically(UploadConfigPath(), Platform::Utf16ToUtf8(Number(n)));
-  } catch (const Platform::FileError& e) {
-    throw RunFailure("Can't write the progress file uploadcfg.dat", e);
-  }
+  const std::vector<const MatchStatistics*> selected = SelectMatches(matches, StartPosition(matches.size()));
+  UploadInChunks(selected, *player);
+  SaveProgress(matches.size());
   UploadMutex().Release();
 }
 

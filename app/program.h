@@ -35,10 +35,12 @@ class Program {
   static const OptionalText& ProcessGameMode(const OptionalText& name);
 
   // The machine-wide mutex "Global\VureviVAZUzodod", not owned until the
-  // run waits for it. Made at first use; never fails.
+  // run waits for it. Made at first use, in the lock folder of the installed
+  // RunSettings; never fails.
   static Platform::NamedMutex& UploadMutex();
 
-  // The one HTTP client of the process. Made at first use; never fails.
+  // The one HTTP client of the process, trusting the CA bundle of the
+  // installed RunSettings. Made at first use; never fails.
   static Platform::HttpClient& UploadClient();
 
   // The full path of the progress file: the executable's folder followed by

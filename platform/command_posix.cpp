@@ -18,12 +18,7 @@ extern char** environ;
 namespace Platform {
 namespace {
 
-constexpr const char* kSystemInterpreter = "/bin/sh";
-
-std::string& InterpreterOverride() {
-  static std::string path;
-  return path;
-}
+constexpr char16_t kSystemInterpreter[] = u"/bin/sh";
 
 [[noreturn]] void Fail(const std::string& what, int error) {
   throw CommandError(what + ": " + std::strerror(error));
@@ -188,10 +183,12 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-void SetCommandInterpreterForTesting(std::u16string_view path) { InterpreterOverride() = Utf16ToUtf8(path); }
+SystemCommandRunner::SystemCommandRunner() : interpreter_(kSystemInterpreter) {}
 
-std::u16string RunCommandLine(std::u16string_view commandLine) {
-  const std::string interpreter = InterpreterOverride().empty() ? kSystemInterpreter : InterpreterOverride();
+SystemCommandRunner::SystemCommandRunner(std::u16string interpreterPath) : interpreter_(std::move(interpreterPath)) {}
+
+std::u16string SystemCommandRunner::Run(std::u16string_view commandLine) {
+  const std::string interpreter = Utf16ToUtf8(interpreter_);
 
   Pipe input;
   Pipe output;

@@ -14,13 +14,8 @@
 namespace Platform {
 namespace {
 
-constexpr wchar_t kSystemInterpreter[] = L"C:\\Windows\\System32\\cmd.exe";
+constexpr char16_t kSystemInterpreter[] = u"C:\\Windows\\System32\\cmd.exe";
 constexpr wchar_t kArguments[] = L"/k Echo off & cls";
-
-std::wstring& InterpreterOverride() {
-  static std::wstring path;
-  return path;
-}
 
 [[noreturn]] void Fail(const std::string& what, DWORD code = GetLastError()) {
   throw CommandError(what + ": " + SystemMessage(code));
@@ -94,36 +89,39 @@ std::u16string Decode(const std::string& bytes, UINT codePage) {
   return std::u16string(text.begin(), text.end());
 }
 
-}  // namespace
+// The interpreter's own pair of handles, closed by their destructors.
+struct Started {
+  Handle Process;
+  Handle Thread;
+};
 
-void SetCommandInterpreterForTesting(std::u16string_view path) {
-  InterpreterOverride().assign(path.begin(), path.end());
+// The running interpreter's standard streams as the program holds them.
+struct Streams {
+  Handle InRead, InWrite, OutRead, OutWrite, ErrNull;
+};
+
+// The pipes and the null device the interpreter gets for its standard
+// streams. Nothing reads standard error, so it goes nowhere: a command that
+// writes a lot there can never fill a pipe and stall.
+void MakeStreams(Streams& s) {
+  MakePipe(s.InRead, s.InWrite, true);
+  MakePipe(s.OutRead, s.OutWrite, false);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  s.ErrNull = Handle(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (s.ErrNull.Get() == INVALID_HANDLE_VALUE) Fail("Cannot prepare the command interpreter");
 }
 
-std::u16string RunCommandLine(std::u16string_view commandLine) {
-  const std::wstring interpreter = InterpreterOverride().empty() ? kSystemInterpreter : InterpreterOverride();
-  // Encoded before anything is started, so a text the code page cannot
-  // carry fails with no child left behind.
-  std::wstring lines(commandLine.begin(), commandLine.end());
-  lines += L"\r\nexit\r\n";
-  const std::string input = Encode(lines, InputCodePage());
-
-  Handle inRead, inWrite, outRead, outWrite;
-  MakePipe(inRead, inWrite, true);
-  MakePipe(outRead, outWrite, false);
-  // Nothing reads standard error, so it goes nowhere: a command that writes a
-  // lot there can never fill a pipe and stall.
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  Handle errNull(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (errNull.Get() == INVALID_HANDLE_VALUE) Fail("Cannot prepare the command interpreter");
-
+// Starts the interpreter on the child ends of the streams, then closes them:
+// the child holds its own copies now, and keeping ours open would keep its
+// output from ever reaching its end.
+Started StartInterpreter(const std::wstring& interpreter, Streams& s) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead.Get();
-  startup.hStdOutput = outWrite.Get();
-  startup.hStdError = errNull.Get();
+  startup.hStdInput = s.InRead.Get();
+  startup.hStdOutput = s.OutWrite.Get();
+  startup.hStdError = s.ErrNull.Get();
   // The program named directly, never looked up: the command line only
   // carries the arguments the interpreter parses.
   std::wstring line = L"\"" + interpreter + L"\" " + kArguments;
@@ -132,46 +130,72 @@ std::u16string RunCommandLine(std::u16string_view commandLine) {
                       &startup, &started)) {
     Fail("Cannot start the command interpreter " + Utf16ToUtf8(std::u16string(interpreter.begin(), interpreter.end())));
   }
-  Handle process(started.hProcess);
-  Handle thread(started.hThread);
-  // The child holds its own copies now; keeping ours open would keep its
-  // output from ever reaching its end.
-  inRead.Close();
-  outWrite.Close();
-  errNull.Close();
+  Started child{Handle(started.hProcess), Handle(started.hThread)};
+  s.InRead.Close();
+  s.OutWrite.Close();
+  s.ErrNull.Close();
+  return child;
+}
 
+// Writes all of the input, then closes it: the end of input also ends an
+// interpreter that read past "exit" or whose command swallowed it. On a
+// failure the interpreter is let go and waited for before the error leaves.
+void WriteInput(Streams& s, const Started& child, const std::string& input) {
   size_t done = 0;
   while (done < input.size()) {
     DWORD written = 0;
-    if (!WriteFile(inWrite.Get(), input.data() + done, static_cast<DWORD>(input.size() - done), &written, nullptr)) {
+    if (!WriteFile(s.InWrite.Get(), input.data() + done, static_cast<DWORD>(input.size() - done), &written, nullptr)) {
       const DWORD e = GetLastError();
-      inWrite.Close();
-      outRead.Close();
-      WaitForSingleObject(process.Get(), INFINITE);
+      s.InWrite.Close();
+      s.OutRead.Close();
+      WaitForSingleObject(child.Process.Get(), INFINITE);
       Fail("Cannot write to the command interpreter", e);
     }
     done += written;
   }
-  // The end of input also ends an interpreter that read past "exit" or whose
-  // command swallowed it.
-  inWrite.Close();
+  s.InWrite.Close();
+}
 
+// Reads the output to its end, then closes it.
+std::string ReadOutput(Streams& s, const Started& child) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(outRead.Get(), buffer, sizeof buffer, &n, nullptr)) {
+    if (!ReadFile(s.OutRead.Get(), buffer, sizeof buffer, &n, nullptr)) {
       const DWORD e = GetLastError();
       if (e == ERROR_BROKEN_PIPE) break;  // every writer has closed it
-      outRead.Close();
-      WaitForSingleObject(process.Get(), INFINITE);
+      s.OutRead.Close();
+      WaitForSingleObject(child.Process.Get(), INFINITE);
       Fail("Cannot read from the command interpreter", e);
     }
     if (n == 0) break;
     bytes.append(buffer, n);
   }
-  outRead.Close();
-  if (WaitForSingleObject(process.Get(), INFINITE) == WAIT_FAILED) Fail("Cannot wait for the command interpreter");
+  s.OutRead.Close();
+  return bytes;
+}
+
+}  // namespace
+
+SystemCommandRunner::SystemCommandRunner() : interpreter_(kSystemInterpreter) {}
+
+SystemCommandRunner::SystemCommandRunner(std::u16string interpreterPath) : interpreter_(std::move(interpreterPath)) {}
+
+std::u16string SystemCommandRunner::Run(std::u16string_view commandLine) {
+  const std::wstring interpreter(interpreter_.begin(), interpreter_.end());
+  // Encoded before anything is started, so a text the code page cannot
+  // carry fails with no child left behind.
+  std::wstring lines(commandLine.begin(), commandLine.end());
+  lines += L"\r\nexit\r\n";
+  const std::string input = Encode(lines, InputCodePage());
+
+  Streams streams;
+  MakeStreams(streams);
+  const Started child = StartInterpreter(interpreter, streams);
+  WriteInput(streams, child, input);
+  const std::string bytes = ReadOutput(streams, child);
+  if (WaitForSingleObject(child.Process.Get(), INFINITE) == WAIT_FAILED) Fail("Cannot wait for the command interpreter");
   return Decode(bytes, OutputCodePage());
 }
 

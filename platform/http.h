@@ -51,9 +51,8 @@ struct HttpResponse {
 class HttpClient {
  public:
   // caBundleFile: a file of PEM certificates to trust in place of the
-  // default; empty means the build's setting, and where that is empty too,
-  // the system's store. Never fails: a client that could not be set up
-  // reports it at its first request.
+  // system's store; empty means the system's store. Never fails: a client
+  // that could not be set up reports it at its first request.
   explicit HttpClient(std::string caBundleFile = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;

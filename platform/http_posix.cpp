@@ -10,10 +10,6 @@
 #include "platform/http.h"
 #include "platform/utf.h"
 
-#ifndef QUORVIK_TEST_CA_BUNDLE
-#define QUORVIK_TEST_CA_BUNDLE ""
-#endif
-
 namespace Platform {
 namespace {
 
@@ -128,7 +124,7 @@ HttpClient::HttpClient(std::string caBundleFile) : state_(std::make_unique<State
   static std::once_flag global;
   static CURLcode globalResult = CURLE_OK;
   std::call_once(global, [] { globalResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  state_->CaBundle = caBundleFile.empty() ? std::string(QUORVIK_TEST_CA_BUNDLE) : std::move(caBundleFile);
+  state_->CaBundle = std::move(caBundleFile);
   if (globalResult != CURLE_OK) return;
   CURL* h = curl_easy_init();
   if (!h) return;

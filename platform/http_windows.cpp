@@ -16,10 +16,6 @@
 #include "platform/http.h"
 #include "platform/utf.h"
 
-#ifndef QUORVIK_TEST_CA_BUNDLE
-#define QUORVIK_TEST_CA_BUNDLE ""
-#endif
-
 // Names from newer SDKs than the oldest Windows this build runs on.
 #ifndef WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY
 #define WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY 4
@@ -363,7 +359,7 @@ struct HttpClient::State {
 };
 
 HttpClient::HttpClient(std::string caBundleFile) : state_(std::make_unique<State>()) {
-  state_->Setup(caBundleFile.empty() ? std::string(QUORVIK_TEST_CA_BUNDLE) : caBundleFile);
+  state_->Setup(caBundleFile);
 }
 
 HttpClient::~HttpClient() = default;

@@ -4,8 +4,10 @@
 #
 #   bash scripts/windows.sh [BUILD_DIR [CMAKE_OPTION...]]
 #
-# BUILD_DIR defaults to build/windows; further options go to CMake (the Wine
-# tests build a variant with -DQUORVIK_SERVER_URL=http://127.0.0.1:PORT).
+# BUILD_DIR defaults to build/windows; further options go to CMake (such as
+# -DQUORVIK_SERVER_URL=https://ranking.your-server.example). The Wine tests
+# use the quorvik_e2e.exe built beside it, which reads the stand-in server's
+# address from a file instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh

@@ -17,9 +17,9 @@ fi
 # GnuTLS is what Wine's TLS runs on; OpenSSL makes the test certificates.
 quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl
 
-# The shipped executable, and beside it quorvik_e2e.exe: the same program
-# with the test build settings, which reads the server's address from a file
-# beside it (the stand-in server's port is known only when a case runs).
+# The shipped executable, and beside it quorvik_e2e.exe: the same run with
+# the end-to-end main, which reads the server's address from a file beside it
+# (the stand-in server's port is known only when a case runs).
 bash scripts/windows.sh build/windows >/dev/null
 
 # The POSIX build's zone answers, to compare the Windows ones with.

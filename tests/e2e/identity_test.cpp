@@ -104,7 +104,9 @@ TEST_F(GameFolder, TheStandInsDefaultsGiveTheirKnownIdentity) {
   EXPECT_EQ(r.Stdout, "online-id=[3863a2]\r\n");
 }
 
-// The cutting of the three commands' outputs.
+// The cutting of the three commands' outputs is a table in
+// tests/app/identity_test.cpp; these rows prove the real interpreter runs
+// the real commands' stand-ins and their outputs reach the cutting.
 struct CutCase {
   const char* name;
   EnvChanges env;
@@ -113,9 +115,9 @@ struct CutCase {
   friend std::ostream& operator<<(std::ostream& os, const CutCase& c) { return os << c.name; }
 };
 
-class IdentityCut : public GameFolder, public testing::WithParamInterface<CutCase> {};
+class IdentityCommands : public GameFolder, public testing::WithParamInterface<CutCase> {};
 
-TEST_P(IdentityCut, TakesThePiecesAndCutsOfTheCommandsOutputs) {
+TEST_P(IdentityCommands, TakesThePiecesAndCutsOfTheCommandsOutputs) {
   WriteSpawnIni("[Settings]\r\nName=Player\r\nLocalGame=\r\n");
   const CutCase& c = GetParam();
   const ProcessResult r = Probe({"online-id"}, c.env);
@@ -131,41 +133,13 @@ TEST_P(IdentityCut, TakesThePiecesAndCutsOfTheCommandsOutputs) {
 const std::string kProcessorOnly = "wmic cpu get processorid\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IdentityCut,
+    Cases, IdentityCommands,
     testing::Values(
-        CutCase{"defaults", {}, kDefaultText},
-        CutCase{"blanks_and_carriage_return_trimmed",
-                {{"QUORVIK_STANDIN_WMIC_OUTPUT", "\r\nProcessorId\r\n  ABC  \r\r\n"}},
-                u"ABCABC" + kDefaultUser},
-        CutCase{"carriage_returns_inside_removed", {{"QUORVIK_STANDIN_PROCESSORID", "A\rB\rC"}},
-                u"ABC" + kDefaultBaseboard + kDefaultUser},
-        CutCase{"unicode_white_space_trimmed", {{"QUORVIK_STANDIN_SERIALNUMBER", "\u00A0SN\u3000\t"}},
-                kDefaultProcessor + u"SN" + kDefaultUser},
-        CutCase{"three_pieces_are_enough", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\n\r\nVAL"}},
-                u"VALVAL" + kDefaultUser},
-        CutCase{"empty_third_piece_is_an_empty_text", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\nVAL\r\n"}},
-                kDefaultUser},
-        CutCase{"two_pieces_fail", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\nVAL"}}, std::nullopt, kProcessorOnly},
-        CutCase{"lone_line_feeds_do_not_cut", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\n\nVAL\n"}}, std::nullopt,
-                kProcessorOnly},
-        CutCase{"empty_output_fails", {{"QUORVIK_STANDIN_WMIC_OUTPUT", ""}}, std::nullopt, kProcessorOnly},
         CutCase{"non_ascii_hashes_as_question_mark", {{"QUORVIK_STANDIN_PROCESSORID", "\u00FC1\u4E2D"}},
                 u"\u00E91\u00E9" + kDefaultBaseboard + kDefaultUser},
+        CutCase{"two_pieces_fail", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\nVAL"}}, std::nullopt, kProcessorOnly},
         CutCase{"user_from_first_blank_to_last_hyphen", {{"QUORVIK_STANDIN_USERLINE", "ab cd-ef-gh"}},
-                kDefaultProcessor + kDefaultBaseboard + u" cd-ef"},
-        CutCase{"user_keeps_several_blanks", {{"QUORVIK_STANDIN_USERLINE", "ab   cd ef -gh"}},
-                kDefaultProcessor + kDefaultBaseboard + u"   cd ef "},
-        CutCase{"user_keeps_carriage_returns", {{"QUORVIK_STANDIN_USERLINE", "ab c\rd-e"}},
-                kDefaultProcessor + kDefaultBaseboard + u" c\rd"},
-        CutCase{"user_eight_pieces_are_enough",
-                {{"QUORVIK_STANDIN_WHOAMI_OUTPUT", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nx y-z"}},
-                kDefaultProcessor + kDefaultBaseboard + u" y"},
-        CutCase{"user_seven_pieces_fail",
-                {{"QUORVIK_STANDIN_WHOAMI_OUTPUT", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nx y-z"}}, std::nullopt},
-        CutCase{"user_without_blank_fails", {{"QUORVIK_STANDIN_USERLINE", "abcd-ef"}}, std::nullopt},
-        CutCase{"user_without_hyphen_fails", {{"QUORVIK_STANDIN_USERLINE", "ab cdef"}}, std::nullopt},
-        CutCase{"user_last_hyphen_before_first_blank_fails", {{"QUORVIK_STANDIN_USERLINE", "a-b cd"}},
-                std::nullopt}),
+                kDefaultProcessor + kDefaultBaseboard + u" cd-ef"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The length of the LocalGame value shortens the hash text.

@@ -10,6 +10,7 @@
 #include "support/game_folder.h"
 #include "support/process.h"
 #include "support/ranking_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -233,6 +234,34 @@ TEST_F(RunStartTest, ExistingProgressFileIsLeftAsItIs) {
   folder_.WriteProgress("12");
   folder_.Run();
   EXPECT_EQ(folder_.Progress(), "12");
+}
+
+// ---------------------------------------------------------------------------
+// TLS: the program trusts the certificates its run settings name and no
+// others; without them the stand-in's self-signed one is refused.
+
+TEST(RunStartTlsTest, TrustsTheRunsCertificatesOnly) {
+  TestSupport::TempDir certs;
+  TestSupport::MakeTestCertificate(certs.Path(), "server");
+  RankingServer server({.ExtraArgs = {}, .TlsCert = certs.Path() / "server.crt", .TlsKey = certs.Path() / "server.key"});
+  ASSERT_EQ(server.BaseUrl().rfind("https://", 0), 0u);
+
+  GameFolder untrusting(server.BaseUrl());
+  untrusting.AddGameExecutable();
+  RunResult r = untrusting.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  ExpectLines(r.Lines, {"[t] Checking update...", "re:\\[t\\] Checking update failed: .*[Cc]ertificate.*",
+                        "Press any key exit!"});
+
+  GameFolder trusting(server.BaseUrl());
+  trusting.AddGameExecutable();
+  std::filesystem::copy_file(certs.Path() / "server.crt", trusting.Path() / "e2e-ca-bundle.pem");
+  r = trusting.Run();
+  EXPECT_EQ(r.ExitCode, 0);
+  ExpectLines(r.Lines, {"[t] Checking update...",
+                        "[t] Can't read the player name from spawn.ini: Configuration file not found.",
+                        "Press any key exit!"});
+  EXPECT_EQ(server.RequestsTo("/ZoREzuzov/GetUploadVersion").size(), 1u) << "only the trusting run got through";
 }
 
 }  // namespace

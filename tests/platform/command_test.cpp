@@ -16,15 +16,12 @@
 
 namespace {
 
-using Platform::RunCommandLine;
 using Platform::U16;
 
-// Replaces the interpreter for one test.
-class ScopedInterpreter {
- public:
-  explicit ScopedInterpreter(const std::string& path) { Platform::SetCommandInterpreterForTesting(U16(path)); }
-  ~ScopedInterpreter() { Platform::SetCommandInterpreterForTesting(u""); }
-};
+// The system's interpreter.
+std::u16string RunCommandLine(std::u16string_view commandLine) {
+  return Platform::SystemCommandRunner().Run(commandLine);
+}
 
 size_t OpenDescriptors() {
   size_t count = 0;
@@ -97,9 +94,9 @@ TEST(RunCommand, ReleasesEveryHandleAndReapsTheChild) {
 
 TEST(RunCommand, AnInterpreterThatCannotBeStartedRaisesWithItsReason) {
   const size_t before = OpenDescriptors();
-  ScopedInterpreter missing("/nonexistent/quorvik/sh");
+  Platform::SystemCommandRunner missing(u"/nonexistent/quorvik/sh");
   try {
-    RunCommandLine(u"echo x");
+    missing.Run(u"echo x");
     FAIL() << "no error";
   } catch (const Platform::CommandError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/quorvik/sh"), std::string::npos) << e.what();
@@ -112,8 +109,8 @@ TEST(RunCommand, AnInterpreterThatReadsNothingFailsWithoutEndingTheProgram) {
   // /bin/true never reads its input: a command line larger than the pipe
   // must meet a closed pipe, which is an error, not a fatal signal.
   const size_t before = OpenDescriptors();
-  ScopedInterpreter deaf("/bin/true");
-  EXPECT_THROW(RunCommandLine(std::u16string(1 << 20, u'x')), Platform::CommandError);
+  Platform::SystemCommandRunner deaf(u"/bin/true");
+  EXPECT_THROW(deaf.Run(std::u16string(1 << 20, u'x')), Platform::CommandError);
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_TRUE(NoChildLeft());
 }
