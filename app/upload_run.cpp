@@ -80,6 +80,9 @@ std::string EncodeFormText(std::u16string_view text) {
       out.push_back(static_cast<char>(c));
     } else if (c == U' ') {
       out.push_back('+');
+    } else if (c < 0x80) {
+      // The common case in JSON text: one byte, no UTF-8 to work out.
+      AppendPercent(out, static_cast<unsigned>(c));
     } else {
       char bytes[4];
       const char* const end = Platform::PutUtf8(bytes, c);
