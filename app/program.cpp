@@ -44,10 +44,16 @@ std::u16string Address(std::u16string_view path) { return RunSettings::Current()
 // The server's version text. A status outside 200 to 299 fails the request.
 std::u16string FetchVersion() {
   try {
-    const Platform::HttpResponse response = Program::UploadClient().Get(Address(kVersionPath));
+    Platform::ConsoleFlush();
+    const Platform::HttpResponse response =
+        Program::UploadClient().Get(Address(kVersionPath), {.MaxBytes = kVersionAnswerLimit});
     if (response.StatusCode < 200 || response.StatusCode > 299) {
       throw Platform::HttpError("the server answered " + std::to_string(response.StatusCode) + " (" +
                                 Platform::Utf16ToUtf8(response.ReasonPhrase) + ")");
+    }
+    if (response.BodyCut) {
+      throw Platform::HttpError("the server's answer is too large (more than " + std::to_string(kVersionAnswerLimit) +
+                                " bytes)");
     }
     return response.BodyText();
   } catch (const Platform::HttpError& e) {
@@ -82,6 +88,7 @@ struct Player {
 // holds the lock beyond the wait.
 bool TakeSingleInstance() {
   bool owned = false;
+  Platform::ConsoleFlush();
   try {
     owned = Program::UploadMutex().Wait(kMutexWait);
   } catch (const Platform::MutexError& e) {
@@ -189,9 +196,12 @@ std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& 
 // Sends one chunk; whatever fails is reported and the run goes on.
 void UploadChunk(const std::vector<MatchStatistics>& chunk, const Player& player) {
   const std::string json = SourceGenerationContext::Serialize(chunk);
-  const std::string form = EncodeUploadForm(player.Name, player.Id, Platform::Utf8ToUtf16(json));
+  const std::string form = EncodeUploadForm(player.Name, player.Id, json);
   try {
-    const Platform::HttpResponse response = Program::UploadClient().PostForm(Address(kUploadPath), form);
+    Platform::ConsoleFlush();
+    // A 200 answer is judged by its status alone: its body is not read.
+    const Platform::HttpResponse response = Program::UploadClient().PostForm(
+        Address(kUploadPath), form, {.MaxBytes = kShownBodyLimit, .SkipBodyOf200 = true});
     if (response.StatusCode == 200) {
       Helper::Print(u"Upload Success!");
     } else {
@@ -245,6 +255,9 @@ const std::u16string& Program::UploadConfigPath() {
 }
 
 int Program::Main() {
+  // Status lines may wait for the next request, command, key wait or end
+  // of the process, whichever comes first, and are shown together then.
+  Platform::ConsoleBatchLines();
   try {
     UploadClient().SetTimeout(kHttpTimeout);
     Process();

@@ -1,6 +1,8 @@
 #include "app/upload_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "app/program.h"
@@ -10,17 +12,40 @@
 namespace Quorvik {
 namespace {
 
-bool IsUnreserved(char32_t c) {
+constexpr bool IsUnreserved(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' ||
          c == U'.' || c == U'_' || c == U'~';
 }
 
-void AppendPercent(std::string& out, unsigned byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out.push_back('%');
-  out.push_back(kHex[byte >> 4]);
-  out.push_back(kHex[byte & 0xF]);
-}
+// How each byte travels in a form: up to three characters, padded to four
+// so that one fixed-size copy writes any of them, and how many count.
+struct FormByte {
+  char Chars[4] = {};
+  unsigned char Length = 0;
+};
+
+constexpr auto kFormByte = [] {
+  struct Table {
+    FormByte entry[256] = {};
+  } t;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned b = 0; b < 256; ++b) {
+    FormByte& f = t.entry[b];
+    if (IsUnreserved(static_cast<char32_t>(b))) {
+      f.Chars[0] = static_cast<char>(b);
+      f.Length = 1;
+    } else if (b == ' ') {
+      f.Chars[0] = '+';
+      f.Length = 1;
+    } else {
+      f.Chars[0] = '%';
+      f.Chars[1] = kHex[b >> 4];
+      f.Chars[2] = kHex[b & 0xF];
+      f.Length = 3;
+    }
+  }
+  return t;
+}();
 
 void EraseAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
@@ -69,38 +94,57 @@ bool ProcessMatch(MatchStatistics& match) {
   return mostKills >= kLeastKills && match.LengthInSeconds >= kLeastSeconds;
 }
 
-std::string EncodeFormText(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const Platform::ScalarAt scalar = Platform::NextScalar(text, i);
-    i += scalar.Units;
-    const char32_t c = scalar.Value;
-    if (IsUnreserved(c)) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == U' ') {
-      out.push_back('+');
-    } else if (c < 0x80) {
-      // The common case in JSON text: one byte, no UTF-8 to work out.
-      AppendPercent(out, static_cast<unsigned>(c));
-    } else {
-      char bytes[4];
-      const char* const end = Platform::PutUtf8(bytes, c);
-      for (const char* b = bytes; b != end; ++b) AppendPercent(out, static_cast<unsigned char>(*b));
-    }
+namespace {
+
+// Appends the form encoding of the bytes. The buffer is sized once for the
+// most it can take (three characters a byte, and room for the last 4-byte
+// copy) and cut to what was written.
+void AppendFormBytes(std::string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  const size_t start = out.size();
+  out.resize(start + bytes.size() * 3 + 1);
+  char* const first = out.data() + start;
+  char* o = first;
+  for (; p < end; ++p) {
+    const FormByte& f = kFormByte.entry[*p];
+    std::memcpy(o, f.Chars, 4);
+    o += f.Length;
   }
+  out.resize(start + static_cast<size_t>(o - first));
+}
+
+}  // namespace
+
+std::string EncodeFormText(std::u16string_view text) {
+  // A text travels as its UTF-8 bytes (an unpaired surrogate as U+FFFD's),
+  // each byte as the form writes it.
+  std::string out;
+  AppendFormBytes(out, Platform::Utf16ToUtf8(text));
   return out;
 }
 
-std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json) {
-  return "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=" + EncodeFormText(json);
+std::string EncodeFormBytes(std::string_view utf8) {
+  std::string out;
+  AppendFormBytes(out, utf8);
+  return out;
+}
+
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json) {
+  std::string out = "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=";
+  AppendFormBytes(out, json);
+  return out;
 }
 
 std::u16string ConsoleSafe(std::u16string_view text) {
   std::u16string out(text);
-  for (char16_t& c : out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    char16_t& c = out[i];
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (control && c != u'\t' && c != u'\r' && c != u'\n') c = u'?';
+    // A carriage return of its own sends the cursor back over the line
+    // shown so far; only the one that ends a line with its line feed stays.
+    const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < out.size() && out[i + 1] == u'\n');
+    if (control && c != u'\t' && !lineEnd) c = u'?';
   }
   return out;
 }

@@ -23,6 +23,12 @@ inline constexpr int32_t kLeastKills = 20;
 inline constexpr int32_t kLeastSeconds = 180;
 inline constexpr size_t kChunkSize = 200;
 
+// The longest version answer taken: a version text is a few dozen
+// characters, and anything past this is no version at all.
+inline constexpr size_t kVersionAnswerLimit = 64 * 1024;
+// The most bytes of a failed upload's answer body shown on the console.
+inline constexpr size_t kShownBodyLimit = 64 * 1024;
+
 // Returns the version answer with every carriage return removed from both
 // ends, then every line feed from both ends of what is left; nothing else.
 std::u16string TrimVersionAnswer(std::u16string_view answer);
@@ -62,13 +68,22 @@ bool ProcessMatch(MatchStatistics& match);
 // counts as U+FFFD. The result is ASCII.
 std::string EncodeFormText(std::u16string_view text);
 
-// Returns the form of one chunk: "name=", "&id=", "&json=" with their
-// encoded values, in this order.
-std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json);
+// Returns UTF-8 bytes encoded for a form, byte by byte: the unreserved
+// ASCII characters of EncodeFormText as they are, a blank as "+", every other
+// byte as "%XX". For well-formed UTF-8 this is EncodeFormText of the same
+// text, without going through UTF-16; the chunk's JSON text, which is
+// printable ASCII, takes this way. The result is ASCII.
+std::string EncodeFormBytes(std::string_view utf8);
 
-// Returns the text with every control character other than tab, carriage
-// return and line feed (U+0000 to U+001F, U+007F, U+0080 to U+009F) replaced
-// by "?", so that text from outside cannot drive the user's terminal.
+// Returns the form of one chunk: "name=", "&id=", "&json=" with their
+// encoded values, in this order. json is the chunk's JSON text as the
+// writer made it (UTF-8 bytes); name and id are encoded by EncodeFormText.
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json);
+
+// Returns the text with every control character (U+0000 to U+001F, U+007F,
+// U+0080 to U+009F) replaced by "?", so that text from outside cannot drive
+// the user's terminal; only tab, line feed and a carriage return directly
+// before a line feed stay.
 std::u16string ConsoleSafe(std::u16string_view text);
 
 }  // namespace Quorvik

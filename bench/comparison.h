@@ -58,4 +58,15 @@ struct MeasuredRow {
 void AddMeasuredRow(MeasuredRow row);
 const std::vector<MeasuredRow>& MeasuredRows();
 
+// A mode in which the benchmark program, started by itself as
+// "quorvik_bench --child=NAME ARGS...", runs one measurement in a fresh
+// process (so the heap of earlier work does not move it), prints its result
+// and exits with the routine's code instead of running the benchmarks.
+struct ChildMode {
+  std::string Name;
+  std::function<int(const std::vector<std::string>& args)> Run;
+};
+void AddChildMode(ChildMode mode);
+const std::vector<ChildMode>& ChildModes();
+
 }  // namespace Bench

@@ -125,7 +125,7 @@ void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
       line.Ours = r.Ours;
       line.Peer = r.Peer;
       line.Ratio = ratio;
-      line.Met = r.Ratio <= m.Limit ? "yes" : "NO";
+      line.Met = m.Limit <= 0 ? "-" : r.Ratio <= m.Limit ? "yes" : "NO";
     } else if (!r.Note.empty()) {
       line.Met = "not measured: " + r.Note;
     }
@@ -148,7 +148,8 @@ void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
                 int(w[2]), l.Peer.c_str(), int(w[3]), l.Ratio.c_str(), int(w[4]), l.Target.c_str(),
                 l.Met.c_str());
   };
-  std::printf("\nRatios, ours / peer: median CPU time of %zu repetition(s) per side, same process, same input\n\n",
+  std::printf("\nRatios, ours / peer: median CPU time of %zu repetition(s) per side, same process, same input\n"
+              "(rows marked \"fresh process\": one child process per side and round, sides interleaved)\n\n",
               repetitions);
   print(head);
   std::printf("%s\n", std::string(w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 10, '-').c_str());
@@ -161,11 +162,31 @@ void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
 void AddComparison(Comparison comparison) { ComparisonList().push_back(std::move(comparison)); }
 const std::vector<Comparison>& Comparisons() { return ComparisonList(); }
 void AddMeasuredRow(MeasuredRow row) { MeasuredList().push_back(std::move(row)); }
+
+namespace {
+std::vector<ChildMode>& ChildList() {
+  static std::vector<ChildMode> modes;
+  return modes;
+}
+}  // namespace
+void AddChildMode(ChildMode mode) { ChildList().push_back(std::move(mode)); }
+const std::vector<ChildMode>& ChildModes() { return ChildList(); }
 const std::vector<MeasuredRow>& MeasuredRows() { return MeasuredList(); }
 
 }  // namespace Bench
 
 int main(int argc, char** argv) {
+  // A child started by a measured row runs its one measurement only.
+  if (argc >= 2) {
+    constexpr std::string_view kChild = "--child=";
+    const std::string_view first = argv[1];
+    if (first.substr(0, kChild.size()) == kChild) {
+      for (const Bench::ChildMode& mode : Bench::ChildModes())
+        if (first.substr(kChild.size()) == mode.Name) return mode.Run(std::vector<std::string>(argv + 2, argv + argc));
+      std::fprintf(stderr, "unknown child mode %s\n", argv[1]);
+      return 2;
+    }
+  }
   // The filter as given, for the measured rows (the library consumes it).
   std::string filter;
   for (int i = 1; i < argc; ++i) {

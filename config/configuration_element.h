@@ -3,10 +3,57 @@
 // element's own line and the comment lines above it, and the text form.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Ini {
+
+namespace Detail {
+
+// Marks the constructors by which the reader makes elements whose texts are
+// views into the text of its load (see load_block.h), which the elements
+// keep alive; every other element owns its texts.
+struct InLoadBlock {};
+
+// A text of an element, or none. While it is as the reader found it, it is a
+// view into the text of its load; once a caller sets it, or reads it as a
+// std::u16string, it is a string of its own. Reading it as a view never
+// copies.
+class ElementText {
+ public:
+  ElementText() = default;
+  ElementText(const ElementText&) = delete;
+  ElementText& operator=(const ElementText&) = delete;
+
+  bool Present() const { return present_; }
+  std::u16string_view View() const {
+    if (owned_) return **owned_;
+    return {data_, size_};
+  }
+  std::optional<std::u16string_view> OptionalView() const {
+    if (!present_) return std::nullopt;
+    return View();
+  }
+  // The text as a string (only when present); made on first use.
+  const std::u16string& String() const { return *Optional(); }
+  const std::optional<std::u16string>& Optional() const;
+
+  // Points into text that outlives the element (the load's text).
+  void SetView(std::u16string_view text);
+  void Set(std::u16string text);
+  void Set(std::optional<std::u16string> text);
+
+ private:
+  const char16_t* data_ = u"";
+  uint32_t size_ = 0;
+  bool present_ = true;
+  mutable std::unique_ptr<std::optional<std::u16string>> owned_;
+};
+
+}  // namespace Detail
 
 template <class T>
 class ElementList;
@@ -18,17 +65,21 @@ class ConfigurationElement {
   ConfigurationElement& operator=(const ConfigurationElement&) = delete;
 
   // The element's name: never empty, fixed at construction.
-  const std::u16string& Name() const { return name_; }
+  const std::u16string& Name() const { return name_.String(); }
+  // The same, without making a string of it.
+  std::u16string_view NameView() const { return name_.View(); }
 
   // The comment of the element's own line, without its comment character;
   // none when the line had none (an empty comment is present).
-  const std::optional<std::u16string>& Comment() const { return comment_; }
-  void SetComment(std::optional<std::u16string> comment) { comment_ = std::move(comment); }
+  const std::optional<std::u16string>& Comment() const { return comment_.Optional(); }
+  std::optional<std::u16string_view> CommentView() const { return comment_.OptionalView(); }
+  void SetComment(std::optional<std::u16string> comment) { comment_.Set(std::move(comment)); }
 
   // The comment lines above the element, each without its comment
   // character, joined with CR LF; none when there were none.
-  const std::optional<std::u16string>& PreComment() const { return preComment_; }
-  void SetPreComment(std::optional<std::u16string> preComment) { preComment_ = std::move(preComment); }
+  const std::optional<std::u16string>& PreComment() const { return preComment_.Optional(); }
+  std::optional<std::u16string_view> PreCommentView() const { return preComment_.OptionalView(); }
+  void SetPreComment(std::optional<std::u16string> preComment) { preComment_.Set(std::move(preComment)); }
 
   // Returns the element's text form: its comment lines, its own line and the
   // comment on it, as the library-wide output settings say. Raises nothing.
@@ -49,14 +100,21 @@ class ConfigurationElement {
   // Raises MissingArgumentException naming "name" when the name is none or
   // empty.
   explicit ConfigurationElement(std::optional<std::u16string> name);
+  // The same for a name in the text of a load.
+  ConfigurationElement(Detail::InLoadBlock, std::u16string_view name);
 
  private:
+  friend class ConfigurationReader;
+  // For the reader: comments that point into the text of the load.
+  void SetCommentView(std::optional<std::u16string_view> comment);
+  void SetPreCommentView(std::optional<std::u16string_view> preComment);
+
   template <class T>
   friend class ElementList;
 
-  std::u16string name_;
-  std::optional<std::u16string> comment_;
-  std::optional<std::u16string> preComment_;
+  Detail::ElementText name_;
+  Detail::ElementText comment_;
+  Detail::ElementText preComment_;
   // How many lists hold this element. While it is 0 no list can hold it, so
   // appending it needs no search for a duplicate.
   mutable size_t listCount_ = 0;

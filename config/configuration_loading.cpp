@@ -17,9 +17,15 @@ Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> fil
     throw FileNotFoundException(u"Configuration file not found.", std::u16string(*filename));
   // Where the platform cannot refuse a file that another process holds open
   // for writing (POSIX has no share modes), it is read as it stands.
-  const std::string bytes = Platform::ReadAllBytes(*filename);
-  const std::u16string text = DecodeText(bytes, encoding);
-  return LoadFromString(text);
+  std::u16string text;
+  {
+    // The bytes go as soon as they are decoded, before the model is built:
+    // a large file is then never held three times over.
+    const std::string bytes = Platform::ReadAllBytes(*filename);
+    text = DecodeText(bytes, encoding);
+  }
+  // The elements point into the decoded text, which the read keeps.
+  return ConfigurationReader::ReadFromText(std::move(text));
 }
 
 Configuration Configuration::LoadFromString(std::optional<std::u16string_view> source) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/errors.h"
+#include "config/load_block.h"
 #include "platform/utf.h"
 
 namespace Ini {
@@ -38,18 +39,58 @@ size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector
 
 using Platform::Trim;
 
-std::optional<std::u16string> Owned(std::optional<std::u16string_view> text) {
-  if (!text) return std::nullopt;
-  return std::u16string(*text);
+// Makes an element: in the load's block, its texts views into the load's
+// text, or (without a block) on the heap, owning copies of its texts.
+template <class T, class... Texts>
+std::shared_ptr<T> MakeElement(Detail::LoadBlock* block, std::u16string_view name, Texts... texts) {
+  if (block) return std::allocate_shared<T>(Detail::BlockAllocator<T>(block), Detail::InLoadBlock{}, name, texts...);
+  return std::make_shared<T>(std::u16string(name), texts...);
 }
 
-// Gives the element the comment lines collected so far, without the CR LF
-// after the last one, and empties the buffer for the next element.
-void HandOverPreComment(std::u16string& buffer, ConfigurationElement& element) {
-  if (buffer.empty()) return;
-  element.SetPreComment(std::u16string(std::u16string_view(buffer).substr(0, buffer.size() - kCrLf.size())));
-  buffer.clear();
-}
+// The name of a section head (comment removed). Raises as ParseSection.
+std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber);
+// The name and value text of a setting line. Raises as ParseSetting.
+void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
+                    std::u16string_view& value);
+
+// The comment lines collected for the next element. The usual single line
+// stays a view into the text; from the second line on they are joined in
+// the buffer, which serves the whole read and is emptied, not replaced.
+class PreCommentBuffer {
+ public:
+  void AddLine(std::u16string_view line) {
+    if (lines_ == 0) {
+      first_ = line;
+    } else {
+      if (lines_ == 1) {
+        buffer_.assign(first_);
+        buffer_ += kCrLf;
+      }
+      buffer_ += line;
+      buffer_ += kCrLf;
+    }
+    ++lines_;
+  }
+
+  // Gives the element the lines collected so far, joined with CR LF, and
+  // empties the buffer; an empty buffer leaves the element's pre-comment
+  // none.
+  template <class SetView, class SetOwned>
+  void HandOver(Detail::LoadBlock* block, SetView setView, SetOwned setOwned) {
+    if (lines_ == 0) return;
+    const std::u16string_view joined =
+        lines_ == 1 ? first_ : std::u16string_view(buffer_).substr(0, buffer_.size() - kCrLf.size());
+    if (!block) setOwned(std::u16string(joined));
+    else setView(lines_ == 1 ? joined : block->Keep(joined));
+    buffer_.clear();
+    lines_ = 0;
+  }
+
+ private:
+  std::u16string_view first_;
+  std::u16string buffer_;
+  size_t lines_ = 0;
+};
 
 }  // namespace
 
@@ -71,19 +112,47 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
 }
 
 Configuration ConfigurationReader::ReadFromString(std::u16string_view text) {
+  return ReadInBlock(new Detail::LoadBlock(std::u16string(text)));
+}
+
+Configuration ConfigurationReader::ReadFromText(std::u16string text) {
+  return ReadInBlock(new Detail::LoadBlock(std::move(text)));
+}
+
+Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {
+  // The reader holds the block while it reads; afterwards only the elements
+  // made in it do.
+  const Detail::BlockHolder holder(block);
   Configuration configuration;
-  LineReader reader(text);
-  Parse(reader, configuration);
+  LineReader reader(block->Text());
+  ParseLines(reader, configuration, block);
   return configuration;
 }
 
 void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration) {
-  const auto defaultSection = std::make_shared<Section>(std::u16string(kDefaultSectionName));
+  ParseLines(reader, configuration, nullptr);
+}
+
+void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block) {
+  const auto defaultSection = MakeElement<Section>(block, kDefaultSectionName);
   std::shared_ptr<Section> current = defaultSection;
   bool defaultAppended = false;
   bool defaultHasSettings = false;
   int32_t lineNumber = 0;
-  std::u16string preComments;
+  PreCommentBuffer preComments;
+  // The settings read for the current section, appended to it in one step
+  // when its last one has been read: the section's list grows once.
+  std::vector<std::shared_ptr<Setting>> pending;
+
+  auto handOver = [&](ConfigurationElement& element) {
+    preComments.HandOver(
+        block, [&](std::u16string_view text) { element.SetPreCommentView(text); },
+        [&](std::u16string text) { element.SetPreComment(std::move(text)); });
+  };
+  auto setComment = [&](ConfigurationElement& element, std::optional<std::u16string_view> comment) {
+    if (block) element.SetCommentView(comment);
+    else if (comment) element.SetComment(std::u16string(*comment));
+  };
 
   std::u16string_view rawLine;
   while (reader.ReadLine(rawLine)) {
@@ -98,32 +167,33 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
     std::ptrdiff_t commentIndex = -1;
     const std::optional<std::u16string_view> comment = ParseComment(line, commentIndex);
     if (commentIndex == 0) {
-      if (!skipPre) {
-        preComments += *comment;
-        preComments += kCrLf;
-      }
+      if (!skipPre) preComments.AddLine(*comment);
       continue;
     }
     const std::u16string_view content =
         commentIndex < 0 ? line : Trim(line.substr(0, static_cast<size_t>(commentIndex)));
 
     if (content.front() == u'[') {
+      current->settings_.AppendNew(pending);
       if (!defaultAppended) {
         configuration.Add(defaultSection);
         defaultAppended = true;
       }
-      current = ParseSection(content, lineNumber);
-      if (!skipInline) current->SetComment(Owned(comment));
-      if (!skipPre) HandOverPreComment(preComments, *current);
+      current = MakeElement<Section>(block, SectionNameOf(content, lineNumber));
+      if (!skipInline) setComment(*current, comment);
+      if (!skipPre) handOver(*current);
       configuration.Add(current);
     } else {
-      const std::shared_ptr<Setting> setting = ParseSetting(skipInline ? line : content, lineNumber);
-      if (!skipInline) setting->SetComment(Owned(comment));
-      if (!skipPre) HandOverPreComment(preComments, *setting);
-      current->Add(setting);
+      std::u16string_view name, value;
+      SettingPartsOf(skipInline ? line : content, lineNumber, name, value);
+      std::shared_ptr<Setting> setting = MakeElement<Setting>(block, name, value);
+      if (!skipInline) setComment(*setting, comment);
+      if (!skipPre) handOver(*setting);
+      pending.push_back(std::move(setting));
       if (current == defaultSection) defaultHasSettings = true;
     }
   }
+  current->settings_.AppendNew(pending);
   // A text without any section head still keeps its settings: they stay in
   // the default section rather than vanishing.
   if (!defaultAppended && defaultHasSettings) configuration.Add(defaultSection);
@@ -159,6 +229,18 @@ bool ConfigurationReader::IsInQuoteMarks(std::u16string_view line, size_t index)
 }
 
 std::shared_ptr<Section> ConfigurationReader::ParseSection(std::u16string_view line, int32_t lineNumber) {
+  return std::make_shared<Section>(std::u16string(SectionNameOf(line, lineNumber)));
+}
+
+std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view line, int32_t lineNumber) {
+  std::u16string_view name, value;
+  SettingPartsOf(line, lineNumber, name, value);
+  return std::make_shared<Setting>(std::u16string(name), value);
+}
+
+namespace {
+
+std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) {
   const size_t close = line.rfind(u']');
   if (close == std::u16string_view::npos) throw ParserException(u"closing bracket missing.", lineNumber);
   if (close + 1 < line.size()) {
@@ -168,12 +250,11 @@ std::shared_ptr<Section> ConfigurationReader::ParseSection(std::u16string_view l
       throw ParserException(u"unexpected token '" + std::u16string(after) + u"'", lineNumber);
   }
   // The head starts with '[', so the last ']' stands at position 1 or later.
-  const std::u16string_view name = close == 0 ? std::u16string_view() : Trim(line.substr(1, close - 1));
-  return std::make_shared<Section>(std::u16string(name));
+  return close == 0 ? std::u16string_view() : Trim(line.substr(1, close - 1));
 }
 
-std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view line, int32_t lineNumber) {
-  std::u16string_view name;
+void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
+                    std::u16string_view& value) {
   size_t assign;
   if (!line.empty() && line.front() == kQuote) {
     size_t close = line.find(kQuote, 1);
@@ -186,9 +267,10 @@ std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view l
     if (assign != std::u16string_view::npos) name = Trim(line.substr(0, assign));
   }
   if (assign == std::u16string_view::npos) throw ParserException(u"setting assignment expected.", lineNumber);
-  const std::u16string_view value = Trim(line.substr(assign + 1));
+  value = Trim(line.substr(assign + 1));
   if (name.empty()) throw ParserException(u"setting name expected.", lineNumber);
-  return std::make_shared<Setting>(std::u16string(name), value);
 }
+
+}  // namespace
 
 }  // namespace Ini

@@ -15,6 +15,10 @@
 
 namespace Ini {
 
+namespace Detail {
+class LoadBlock;
+}
+
 class ConfigurationReader {
  public:
   ConfigurationReader() = delete;
@@ -42,6 +46,10 @@ class ConfigurationReader {
   // malformed line, and MissingArgumentException naming "name" for a
   // section head with an empty name.
   static Configuration ReadFromString(std::u16string_view text);
+
+  // The same for a text that the read may keep (LoadFromFile's decoded
+  // file): the elements point into it instead of into a copy.
+  static Configuration ReadFromText(std::u16string text);
 
   // Reads every line the reader hands out into the configuration. Raises as
   // ReadFromString; the first error ends the read.
@@ -90,6 +98,13 @@ class ConfigurationReader {
   // constructor stores a text. Raises ParserException "closing quote mark
   // expected.", "setting assignment expected." or "setting name expected.".
   static std::shared_ptr<Setting> ParseSetting(std::u16string_view line, int32_t lineNumber);
+
+ private:
+  // The line loop. With a block, the elements are placed in it and their
+  // texts point into the lines, which must lie in the block's text; without
+  // one, they own their texts.
+  static void ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block);
+  static Configuration ReadInBlock(Detail::LoadBlock* block);
 };
 
 }  // namespace Ini

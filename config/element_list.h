@@ -133,6 +133,19 @@ class ElementList {
     ++version_;
   }
 
+  // Appends brand-new elements (no list holds them) at the end in one step,
+  // growing the list once; empties pending.
+  void AppendNew(std::vector<std::shared_ptr<T>>& pending) {
+    if (pending.empty()) return;
+    items_.reserve(items_.size() + pending.size());
+    for (auto& e : pending) {
+      ++e->listCount_;
+      items_.push_back(std::move(e));
+    }
+    pending.clear();
+    ++version_;
+  }
+
   // Returns the first element for which match(element) holds, or null.
   template <class Match>
   std::shared_ptr<T> FindFirst(Match match) const {
@@ -143,7 +156,7 @@ class ElementList {
 
   // Returns the first element whose name matches (NamesMatch), or null.
   std::shared_ptr<T> FindByName(std::optional<std::u16string_view> name) const {
-    return FindFirst([&](const T& e) { return NamesMatch(e.Name(), name); });
+    return FindFirst([&](const T& e) { return NamesMatch(e.NameView(), name); });
   }
 
   // Returns the first element whose name matches, or appends and returns a

@@ -45,9 +45,14 @@ class Setting : public ConfigurationElement {
   Setting(std::optional<std::u16string> name, std::u16string_view text);
   template <Detail::WrappableValue T>
   Setting(std::optional<std::u16string> name, const T& value) : Setting(std::move(name), MaybeValue(ToValue(value))) {}
+  // For the reader: a name and value text in the text of its load
+  // (load_block.h), stored as the text constructor stores them.
+  Setting(Detail::InLoadBlock, std::u16string_view name, std::u16string_view text);
 
   // The stored text of the value; never none, empty for no value.
-  const std::u16string& ValueText() const { return valueText_; }
+  const std::u16string& ValueText() const { return valueText_.String(); }
+  // The same, without making a string of it.
+  std::u16string_view ValueView() const { return valueText_.View(); }
   // The remembered element count (-1: no array), valid while the size is
   // not stale.
   int32_t StoredArraySize() const { return storedArraySize_; }
@@ -126,7 +131,7 @@ class Setting : public ConfigurationElement {
  private:
   [[noreturn]] static void ThrowArrayTargetRefused();
 
-  std::u16string valueText_;
+  Detail::ElementText valueText_;
   mutable int32_t storedArraySize_ = -1;
   mutable char16_t storedArraySeparator_ = u',';
   mutable bool arraySizeStale_ = false;

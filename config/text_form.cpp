@@ -24,8 +24,8 @@ void AppendCommentLine(std::u16string& out, std::u16string_view line) {
 }  // namespace
 
 std::u16string ConfigurationElement::ToString() const {
-  const bool showComment = comment_.has_value() && !Configuration::SkipInlineComments();
-  const bool showPreComment = preComment_.has_value() && !Configuration::SkipPreComments();
+  const bool showComment = comment_.Present() && !Configuration::SkipInlineComments();
+  const bool showPreComment = preComment_.Present() && !Configuration::SkipPreComments();
   std::u16string out;
   if (showPreComment) {
     out = GetFormattedPreComment();
@@ -41,7 +41,7 @@ std::u16string ConfigurationElement::ToString() const {
 
 std::u16string ConfigurationElement::GetFormattedComment() const {
   // Only the first line of the comment fits behind the element's line.
-  const std::u16string_view comment = comment_ ? std::u16string_view(*comment_) : std::u16string_view();
+  const std::u16string_view comment = comment_.View();
   std::u16string out;
   AppendCommentLine(out, comment.substr(0, comment.find_first_of(u"\r\n")));
   return out;
@@ -49,7 +49,7 @@ std::u16string ConfigurationElement::GetFormattedComment() const {
 
 std::u16string ConfigurationElement::GetFormattedPreComment() const {
   // Lines are cut at CR LF and at a lone LF; a lone CR stays inside its line.
-  const std::u16string_view text = preComment_ ? std::u16string_view(*preComment_) : std::u16string_view();
+  const std::u16string_view text = preComment_.View();
   std::u16string out;
   size_t start = 0;
   for (;;) {
@@ -66,17 +66,17 @@ std::u16string ConfigurationElement::GetFormattedPreComment() const {
 
 std::u16string Section::GetStringExpression() const {
   std::u16string out;
-  out.reserve(Name().size() + 2);
+  out.reserve(NameView().size() + 2);
   out += u'[';
-  out += Name();
+  out += NameView();
   out += u']';
   return out;
 }
 
 std::u16string Setting::GetStringExpression() const {
-  std::u16string out = Name();
+  std::u16string out(NameView());
   out += Configuration::SpacesAroundEquals() ? u" = " : u"=";
-  out += GetValueForOutput(ValueText());
+  out += GetValueForOutput(ValueView());
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/charset_legacy.h"
 #include "platform/utf.h"
@@ -47,6 +48,38 @@ UINT CodePageOf(const std::string& name) {
   return NumberAfter(name, {"windows-", "cp", "ibm", "x-cp"});
 }
 
+// The bytes that a single-byte code page leaves undefined, in the charset's
+// published mapping. Windows maps most of them to the control or
+// private-use character of the same number and accepts them as valid, which
+// would show a control character (or nothing) for a byte that means
+// nothing; they become U+FFFD like every other invalid byte.
+std::string_view UndefinedBytes(UINT codePage) {
+  using namespace std::string_view_literals;
+  switch (codePage) {
+    case 874:
+      return "\x81\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F"
+             "\xDB\xDC\xDD\xDE\xFC\xFD\xFE\xFF"sv;
+    case 1250: return "\x81\x83\x88\x90\x98"sv;
+    case 1251: return "\x98"sv;
+    case 1252: return "\x81\x8D\x8F\x90\x9D"sv;
+    case 1253: return "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F\xAA\xD2\xFF"sv;
+    case 1254: return "\x81\x8D\x8E\x8F\x90\x9D\x9E"sv;
+    case 1255:
+      return "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF"sv;
+    case 1257: return "\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F\xA1\xA5"sv;
+    case 1258: return "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E"sv;
+    case 28593: return "\xA5\xAE\xBE\xC3\xD0\xE3\xF0"sv;
+    case 28596:
+      return "\xA1\xA2\xA3\xA5\xA6\xA7\xA8\xA9\xAA\xAB\xAE\xAF\xB0\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBC"
+             "\xBD\xBE\xC0\xDB\xDC\xDD\xDE\xDF\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"sv;
+    case 28597: return "\xAE\xD2\xFF"sv;
+    case 28598:
+      return "\xA1\xBF\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5"
+             "\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xFB\xFC\xFF"sv;
+    default: return {};
+  }
+}
+
 // Converts bytes of a code page; false when they are not all valid in it.
 bool Convert(std::string_view bytes, UINT codePage, std::u16string& out) {
   if (bytes.empty()) return true;
@@ -64,6 +97,18 @@ bool Convert(std::string_view bytes, UINT codePage, std::u16string& out) {
 // after its first byte, as the system's own substitutes (a middle dot, a
 // question mark) would hide the fault.
 std::u16string DecodeCodePage(std::string_view bytes, UINT codePage) {
+  const std::string_view undefined = UndefinedBytes(codePage);
+  if (!undefined.empty()) {
+    // A single-byte code page: one character per byte.
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+      if (undefined.find(byte) != std::string_view::npos || !Convert(std::string_view(&byte, 1), codePage, text)) {
+        text.push_back(u'\uFFFD');
+      }
+    }
+    return text;
+  }
   std::u16string text;
   if (Convert(bytes, codePage, text)) return text;
   text.clear();

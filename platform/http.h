@@ -7,6 +7,7 @@
 // the lower-case name wins where both are set).
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,19 @@ class HttpError : public std::runtime_error {
   bool timedOut_;
 };
 
+// How much of an answer's body a request keeps. Reading the answer ends as
+// soon as nothing more of it would be kept, so that no server can fill the
+// memory or hold the request to its time-out with an endless body.
+struct HttpBodyPolicy {
+  // The most bytes of a body kept; a longer body is cut there, the rest is
+  // not read, and the answer's BodyCut tells so.
+  size_t MaxBytes = 64 * 1024;
+  // Whether the body of an answer with status 200 is left unread (its
+  // BodyBytes stay empty): for requests that judge such an answer by its
+  // status alone.
+  bool SkipBodyOf200 = false;
+};
+
 // The answer to one request, whatever its status.
 struct HttpResponse {
   int StatusCode = 0;
@@ -39,8 +53,11 @@ struct HttpResponse {
   std::u16string ReasonPhrase;
   // The value of the Content-Type header, empty when there was none.
   std::string ContentType;
-  // The body as received.
+  // The body as received, at most the request's HttpBodyPolicy::MaxBytes.
   std::string BodyBytes;
+  // True when the body went on past HttpBodyPolicy::MaxBytes: BodyBytes
+  // holds its first MaxBytes bytes.
+  bool BodyCut = false;
 
   // The body decoded by the charset that ContentType names, else by its
   // byte-order mark, else as UTF-8. Raises HttpError when ContentType names
@@ -62,14 +79,16 @@ class HttpClient {
   // the answer included. 100 seconds until set.
   void SetTimeout(std::chrono::milliseconds timeout);
 
-  // GET of the address. Returns the answer, any status. Raises HttpError.
-  HttpResponse Get(std::u16string_view url);
+  // GET of the address. Returns the answer, any status, with as much of its
+  // body as the policy keeps. Raises HttpError.
+  HttpResponse Get(std::u16string_view url, const HttpBodyPolicy& body = {});
 
   // POST of an already encoded form (ASCII) with the content type
   // "application/x-www-form-urlencoded" and no charset, sent once: never
   // repeated by the client when the connection fails. Returns the answer,
-  // any status. Raises HttpError.
-  HttpResponse PostForm(std::u16string_view url, std::string_view encodedForm);
+  // any status, with as much of its body as the policy keeps. Raises
+  // HttpError.
+  HttpResponse PostForm(std::u16string_view url, std::string_view encodedForm, const HttpBodyPolicy& body = {});
 
  private:
   struct State;

@@ -50,12 +50,34 @@ struct HttpClient::State {
   std::string CaBundle;
   long TimeoutMs = 100000;
   char ErrorBuffer[CURL_ERROR_SIZE] = {};
-  // The answer being received.
+  // The answer being received, and how much of its body to keep.
   HttpResponse Response;
+  HttpBodyPolicy Policy;
+  // Set when the body callback ended the transfer on purpose: libcurl then
+  // reports a write error, which is no failure of the request.
+  bool StoppedReading = false;
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<State*>(self)->Response.BodyBytes.append(data, size * count);
-    return size * count;
+    State& state = *static_cast<State*>(self);
+    const size_t n = size * count;
+    if (state.Policy.SkipBodyOf200) {
+      long code = 0;
+      curl_easy_getinfo(state.Handle, CURLINFO_RESPONSE_CODE, &code);
+      if (code == 200) {
+        state.StoppedReading = true;
+        return 0;
+      }
+    }
+    std::string& body = state.Response.BodyBytes;
+    const size_t room = state.Policy.MaxBytes - body.size();
+    if (n > room) {
+      body.append(data, room);
+      state.Response.BodyCut = true;
+      state.StoppedReading = true;
+      return 0;
+    }
+    body.append(data, n);
+    return n;
   }
 
   // Every status line (interim answers and redirects bring several) starts
@@ -68,13 +90,16 @@ struct HttpClient::State {
     if (ParseStatusLine(line, code, reason)) {
       state.Response.ReasonPhrase = std::move(reason);
       state.Response.BodyBytes.clear();
+      state.Response.BodyCut = false;
     }
     return size * count;
   }
 
-  HttpResponse Perform(const std::string& url, const std::string_view* form) {
+  HttpResponse Perform(const std::string& url, const std::string_view* form, const HttpBodyPolicy& policy) {
     if (!Handle) throw HttpError("The HTTP client could not be initialised.");
     Response = HttpResponse();
+    Policy = policy;
+    StoppedReading = false;
     ErrorBuffer[0] = '\0';
     curl_easy_setopt(Handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(Handle, CURLOPT_TIMEOUT_MS, TimeoutMs);
@@ -85,7 +110,8 @@ struct HttpClient::State {
     // An empty proxy text turns off libcurl's own reading of the variables.
     curl_easy_setopt(Handle, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(Handle, CURLOPT_NOPROXY, noProxy.empty() ? nullptr : noProxy.c_str());
-    curl_slist* headers = nullptr;
+    // No header of the client's own: libcurl's "Accept: */*" is dropped.
+    curl_slist* headers = curl_slist_append(nullptr, "Accept:");
     if (form) {
       headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
       // No "Expect: 100-continue" round trip for large forms.
@@ -106,7 +132,7 @@ struct HttpClient::State {
     curl_easy_setopt(Handle, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(Handle, CURLOPT_POSTFIELDS, nullptr);
     curl_slist_free_all(headers);
-    if (result != CURLE_OK) {
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && StoppedReading)) {
       const std::string message = ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(result);
       throw HttpError(message, result == CURLE_OPERATION_TIMEDOUT);
     }
@@ -155,10 +181,12 @@ void HttpClient::SetTimeout(std::chrono::milliseconds timeout) {
   state_->TimeoutMs = static_cast<long>(timeout.count());
 }
 
-HttpResponse HttpClient::Get(std::u16string_view url) { return state_->Perform(Utf16ToUtf8(url), nullptr); }
+HttpResponse HttpClient::Get(std::u16string_view url, const HttpBodyPolicy& body) {
+  return state_->Perform(Utf16ToUtf8(url), nullptr, body);
+}
 
-HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm) {
-  return state_->Perform(Utf16ToUtf8(url), &encodedForm);
+HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm, const HttpBodyPolicy& body) {
+  return state_->Perform(Utf16ToUtf8(url), &encodedForm, body);
 }
 
 }  // namespace Platform

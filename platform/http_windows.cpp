@@ -96,6 +96,12 @@ class Internet {
   Internet(const Internet&) = delete;
   Internet& operator=(const Internet&) = delete;
   HINTERNET Get() const { return h_; }
+  // Gives the handle up without closing it.
+  HINTERNET Release() {
+    HINTERNET h = h_;
+    h_ = nullptr;
+    return h;
+  }
 
  private:
   HINTERNET h_ = nullptr;
@@ -239,106 +245,158 @@ struct HttpClient::State {
     if (ie.lpszProxyBypass != nullptr) GlobalFree(ie.lpszProxyBypass);
   }
 
-  HttpResponse Perform(std::u16string_view address, const std::string_view* form) {
-    if (!SetupError.empty()) throw HttpError(SetupError);
-    const auto deadline = SteadyClock::now() + Timeout;
-    // What is left of the request's time, for the next blocking step.
-    const auto left = [&]() -> int {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+  // What is left of a request's time, for its next blocking step.
+  class Deadline {
+   public:
+    explicit Deadline(std::chrono::milliseconds timeout) : end_(SteadyClock::now() + timeout) {}
+    // The milliseconds left; raises the time-out when none are.
+    int Left() const {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - SteadyClock::now()).count();
       if (ms <= 0) throw HttpError("The request timed out.", true);
       return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
-    };
+    }
 
-    const std::wstring url(address.begin(), address.end());
+   private:
+    SteadyClock::time_point end_;
+  };
+
+  // An address taken apart as WinHTTP connects and requests.
+  struct Target {
+    std::wstring Url;
+    std::wstring Host;
+    std::wstring Path;  // with the query
+    INTERNET_PORT Port = 0;
+    bool Https = false;
+  };
+
+  static Target CrackAddress(std::u16string_view address) {
+    Target target;
+    target.Url.assign(address.begin(), address.end());
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwSchemeLength = static_cast<DWORD>(-1);
     parts.dwHostNameLength = static_cast<DWORD>(-1);
     parts.dwUrlPathLength = static_cast<DWORD>(-1);
     parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) Fail("Invalid address");
-    const bool https = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (path.empty()) path = L"/";
+    if (!WinHttpCrackUrl(target.Url.c_str(), static_cast<DWORD>(target.Url.size()), 0, &parts)) {
+      Fail("Invalid address");
+    }
+    target.Https = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    target.Port = parts.nPort;
+    target.Host.assign(parts.lpszHostName, parts.dwHostNameLength);
+    target.Path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+    target.Path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (target.Path.empty()) target.Path = L"/";
+    return target;
+  }
 
-    Internet connection(WinHttpConnect(Session, host.c_str(), parts.nPort, 0));
-    if (connection.Get() == nullptr) Fail("Cannot connect");
-    Internet request(WinHttpOpenRequest(connection.Get(), form ? L"POST" : L"GET", path.c_str(), nullptr,
-                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                        https ? WINHTTP_FLAG_SECURE : 0));
-    if (request.Get() == nullptr) Fail("Cannot open the request");
-
+  // Opens the request on the connection with its options: no connection
+  // kept for reuse, the redirect limit, the proxy.
+  HINTERNET OpenRequest(HINTERNET connection, const Target& target, bool post) {
+    // No accept types: the request carries no Accept header.
+    HINTERNET request = WinHttpOpenRequest(connection, post ? L"POST" : L"GET", target.Path.c_str(), nullptr,
+                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                           target.Https ? WINHTTP_FLAG_SECURE : 0);
+    if (request == nullptr) Fail("Cannot open the request");
+    Internet owned(request);
     // Every request goes out on a connection of its own, which is closed
     // after the answer: WinHTTP sends a request again, unasked, when a
     // reused connection closes before any answer, and a form must never
     // reach the server twice. No connection is ever kept for reuse, so none
     // can be stale. A run makes a handful of requests; nothing is lost.
     DWORD feature = WINHTTP_DISABLE_KEEP_ALIVE;
-    if (!WinHttpSetOption(request.Get(), WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
       Fail("Cannot prepare the request");
     }
     // Set on each request too: not every WinHTTP takes it from the session.
     DWORD redirects = kMaxRedirects;
-    WinHttpSetOption(request.Get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
-
-    const std::wstring proxy = EnvironmentProxy(https, host);
+    WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
+    const std::wstring proxy = EnvironmentProxy(target.Https, target.Host);
     if (!proxy.empty()) {
       WINHTTP_PROXY_INFO info{WINHTTP_ACCESS_TYPE_NAMED_PROXY, const_cast<wchar_t*>(proxy.c_str()), nullptr};
-      if (!WinHttpSetOption(request.Get(), WINHTTP_OPTION_PROXY, &info, sizeof info)) Fail("Cannot use the proxy");
+      if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info)) Fail("Cannot use the proxy");
     } else if (ManualSystemProxy) {
-      ApplySystemProxy(request.Get(), url);
+      ApplySystemProxy(request, target.Url);
     }
+    return owned.Release();
+  }
 
-    int ms = left();
-    if (!WinHttpSetTimeouts(request.Get(), ms, ms, ms, ms)) Fail("Cannot set the time-out");
+  // Sends the request (with the form as its body, if any) and waits for the
+  // answer's head.
+  static void Send(HINTERNET request, const std::string_view* form, const Deadline& deadline) {
+    const int ms = deadline.Left();
+    if (!WinHttpSetTimeouts(request, ms, ms, ms, ms)) Fail("Cannot set the time-out");
     DWORD responseTimeout = static_cast<DWORD>(ms);
-    WinHttpSetOption(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
-                     sizeof responseTimeout);
-
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof responseTimeout);
     const wchar_t* headers =
         form ? L"Content-Type: application/x-www-form-urlencoded\r\n" : WINHTTP_NO_ADDITIONAL_HEADERS;
     void* body = form ? const_cast<char*>(form->data()) : WINHTTP_NO_REQUEST_DATA;
     const DWORD bodySize = form ? static_cast<DWORD>(form->size()) : 0;
-    if (!WinHttpSendRequest(request.Get(), headers, form ? static_cast<DWORD>(-1L) : 0, body, bodySize, bodySize,
-                            0)) {
+    if (!WinHttpSendRequest(request, headers, form ? static_cast<DWORD>(-1L) : 0, body, bodySize, bodySize, 0)) {
       Fail("Cannot send the request");
     }
-    if (!WinHttpReceiveResponse(request.Get(), nullptr)) Fail("Cannot receive the answer");
+    if (!WinHttpReceiveResponse(request, nullptr)) Fail("Cannot receive the answer");
+  }
 
+  // The status, reason phrase and content type of the answer received.
+  static HttpResponse ReadHead(HINTERNET request) {
     HttpResponse response;
     DWORD code = 0;
     DWORD size = sizeof code;
-    if (!WinHttpQueryHeaders(request.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX)) {
       Fail("Cannot read the status of the answer");
     }
     response.StatusCode = static_cast<int>(code);
     // The status line as the server sent it, read by the same rules as on
     // every platform (an empty phrase stays empty).
-    const std::string statusLine = Narrow(QueryText(request.Get(), WINHTTP_QUERY_RAW_HEADERS_CRLF));
+    const std::string statusLine = Narrow(QueryText(request, WINHTTP_QUERY_RAW_HEADERS_CRLF));
     int parsedCode = 0;
     std::u16string reason;
     if (ParseStatusLine(statusLine.substr(0, statusLine.find("\r\n")), parsedCode, reason)) {
       response.ReasonPhrase = std::move(reason);
     } else {
-      const std::wstring text = QueryText(request.Get(), WINHTTP_QUERY_STATUS_TEXT);
+      const std::wstring text = QueryText(request, WINHTTP_QUERY_STATUS_TEXT);
       response.ReasonPhrase.assign(text.begin(), text.end());
     }
-    response.ContentType = Narrow(QueryText(request.Get(), WINHTTP_QUERY_CONTENT_TYPE));
+    response.ContentType = Narrow(QueryText(request, WINHTTP_QUERY_CONTENT_TYPE));
+    return response;
+  }
 
+  // Reads as much of the body as the policy keeps, and one byte more to
+  // tell a body cut at the limit from one that ends there. What is not read
+  // goes with the request handle, whose connection is never reused.
+  static void ReadBody(HINTERNET request, const HttpBodyPolicy& policy, const Deadline& deadline,
+                       HttpResponse& response) {
+    if (policy.SkipBodyOf200 && response.StatusCode == 200) return;
     std::vector<char> buffer(65536);
     for (;;) {
-      ms = left();
-      WinHttpSetTimeouts(request.Get(), ms, ms, ms, ms);
+      const int ms = deadline.Left();
+      WinHttpSetTimeouts(request, ms, ms, ms, ms);
+      const size_t room = policy.MaxBytes - response.BodyBytes.size();
+      const DWORD want = static_cast<DWORD>(room < buffer.size() ? room + 1 : buffer.size());
       DWORD read = 0;
-      if (!WinHttpReadData(request.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
-        Fail("Cannot read the answer");
+      if (!WinHttpReadData(request, buffer.data(), want, &read)) Fail("Cannot read the answer");
+      if (read == 0) return;
+      if (read > room) {
+        response.BodyBytes.append(buffer.data(), room);
+        response.BodyCut = true;
+        return;
       }
-      if (read == 0) break;
       response.BodyBytes.append(buffer.data(), read);
     }
+  }
+
+  HttpResponse Perform(std::u16string_view address, const std::string_view* form, const HttpBodyPolicy& policy) {
+    if (!SetupError.empty()) throw HttpError(SetupError);
+    const Deadline deadline(Timeout);
+    const Target target = CrackAddress(address);
+    Internet connection(WinHttpConnect(Session, target.Host.c_str(), target.Port, 0));
+    if (connection.Get() == nullptr) Fail("Cannot connect");
+    Internet request(OpenRequest(connection.Get(), target, form != nullptr));
+    Send(request.Get(), form, deadline);
+    HttpResponse response = ReadHead(request.Get());
+    ReadBody(request.Get(), policy, deadline, response);
     return response;
   }
 
@@ -366,10 +424,12 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::SetTimeout(std::chrono::milliseconds timeout) { state_->Timeout = timeout; }
 
-HttpResponse HttpClient::Get(std::u16string_view url) { return state_->Perform(url, nullptr); }
+HttpResponse HttpClient::Get(std::u16string_view url, const HttpBodyPolicy& body) {
+  return state_->Perform(url, nullptr, body);
+}
 
-HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm) {
-  return state_->Perform(url, &encodedForm);
+HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm, const HttpBodyPolicy& body) {
+  return state_->Perform(url, &encodedForm, body);
 }
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 #include "platform/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Platform {
 namespace {
@@ -20,14 +21,28 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
+  // No input byte gives more than one code unit (a four-byte sequence gives
+  // two), so the result is written into a buffer of the input's length and
+  // cut to size once: no growth, no per-character bounds test.
+  std::u16string out(bytes.size(), u'\0');
+  char16_t* o = out.data();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
-    const uint8_t b0 = static_cast<uint8_t>(bytes[i]);
+    // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) o[k] = p[i + k];
+      o += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    const uint8_t b0 = p[i];
     if (b0 < 0x80) {
-      out.push_back(b0);
+      *o++ = b0;
       ++i;
       continue;
     }
@@ -47,28 +62,35 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
       if (b0 == 0xF0) lo = 0x90;
       if (b0 == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(kReplacement);
+      *o++ = kReplacement;
       ++i;
       continue;
     }
     size_t j = 1;
     for (; j < len; ++j) {
       if (i + j >= n) break;
-      const uint8_t b = static_cast<uint8_t>(bytes[i + j]);
+      const uint8_t b = p[i + j];
       const uint8_t min = j == 1 ? lo : 0x80;
       const uint8_t max = j == 1 ? hi : 0xBF;
       if (b < min || b > max) break;
       cp = (cp << 6) | (b & 0x3F);
     }
     if (j == len) {
-      AppendCodePoint(out, cp);
+      if (cp < 0x10000) {
+        *o++ = static_cast<char16_t>(cp);
+      } else {
+        cp -= 0x10000;
+        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      }
       i += len;
     } else {
       // The bytes consumed so far form one maximal invalid subsequence.
-      out.push_back(kReplacement);
+      *o++ = kReplacement;
       i += j;
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -33,6 +33,12 @@ control file replace those of the flags. An answer's keys:
                 null sends none
   headers       further headers, a list of [name, value] or an object
   drop          true: close the connection without answering
+  fill          a further body of this many bytes "x" after body, sent
+                piece by piece (for answers too large to hold)
+  endless       true: a chunked body of "x" that does not end; it stops
+                when the client closes the connection, and at the latest
+                after ENDLESS_SECONDS or ENDLESS_BYTES (the server's own
+                bound)
 
 Unknown paths answer 404. The path is matched without its query; a request
 in absolute form (through a proxy) is matched by the path of its address.
@@ -40,7 +46,9 @@ in absolute form (through a proxy) is matched by the path of its address.
 Each request is appended to the record file (--record) as one JSON line:
   {"method": ..., "target": ..., "path": ..., "headers": [[name, value]...],
    "body": the body bytes as Latin-1 text,
-   "form": [[name, value]...] for a form body, decoded}
+   "form": [[name, value]...] for a form body, decoded,
+   "console": with --console-file, that file's text (UTF-8) as it stood
+              when the request arrived}
 
 The chosen port (--port 0 picks a free one) is printed and, with
 --port-file, written to that file, which appears complete at once.
@@ -55,10 +63,14 @@ import socketserver
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 
 VERSION_PATH = "/ZoREzuzov/GetUploadVersion"
 UPLOAD_PATH = "/ZoREzuzov/Upload"
+PIECE = b"x" * 65536
+ENDLESS_SECONDS = 60
+ENDLESS_BYTES = 1 << 30
 
 
 def parse_upload_answer(text):
@@ -77,6 +89,7 @@ class State:
         self.lock = threading.Lock()
         self.record_path = args.record
         self.control_path = args.control
+        self.console_path = args.console_file
         self.counts = {}
         self.flag_routes = {
             VERSION_PATH: [{"status": 200, "body": args.version_text}],
@@ -126,6 +139,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self):
         state = self.server.state
+        # What the client had shown when its request came: read before the
+        # body, which the client may still be sending.
+        console = None
+        if state.console_path:
+            with open(state.console_path, "rb") as f:
+                console = f.read().decode("utf-8", "replace")
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         target = self.path
@@ -141,12 +160,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if content_type == "application/x-www-form-urlencoded":
             entry["form"] = [[k, v] for k, v in urllib.parse.parse_qsl(
                 body.decode("ascii", "replace"), keep_blank_values=True, errors="replace")]
+        if console is not None:
+            entry["console"] = console
         state.record(entry)
 
         answer = state.next_answer(path)
         if answer is None:
             answer = {"status": 404, "body": "no such path: " + path}
-        self.send_answer(answer)
+        try:
+            self.send_answer(answer)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            # The client stopped reading a body it did not want.
+            self.close_connection = True
 
     def send_answer(self, answer):
         if answer.get("drop"):
@@ -172,8 +197,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = answer.get("headers", [])
         for name, value in headers.items() if isinstance(headers, dict) else headers:
             head.append(("%s: %s\r\n" % (name, value)).encode("latin-1"))
-        head.append(b"Content-Length: %d\r\n\r\n" % len(body))
+        if answer.get("endless"):
+            head.append(b"Transfer-Encoding: chunked\r\n\r\n")
+            self.wfile.write(b"".join(head))
+            if body:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(body), body))
+            started = time.monotonic()
+            sent = 0
+            while time.monotonic() - started < ENDLESS_SECONDS and sent < ENDLESS_BYTES:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(PIECE), PIECE))
+                sent += len(PIECE)
+            self.close_connection = True
+            return
+        fill = int(answer.get("fill", 0))
+        head.append(b"Content-Length: %d\r\n\r\n" % (len(body) + fill))
         self.wfile.write(b"".join(head) + body)
+        while fill > 0:
+            piece = PIECE[:fill]
+            self.wfile.write(piece)
+            fill -= len(piece)
         self.wfile.flush()
 
 
@@ -189,6 +231,7 @@ def main():
     p.add_argument("--port-file", help="write the chosen port here")
     p.add_argument("--record", help="append every request here as a JSON line")
     p.add_argument("--control", help="JSON file with the answers per path, read at every request")
+    p.add_argument("--console-file", help="record this file's text with every request (a client's console)")
     p.add_argument("--version-text", default="1.0.1.1-20240731", help="body of the version answer")
     p.add_argument("--upload-answer", action="append", default=[], metavar="STATUS[:REASON[:BODY]]",
                    help="answer to the next upload; repeat for later ones; the last repeats")

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"CarriageReturnsAfter", "1.0.1.1-20240731\r\r", true, ""},
                       VersionCase{"LineFeedThenCarriageReturnAfter", "1.0.1.1-20240731\n\r", true, ""},
                       VersionCase{"CarriageReturnLineFeedBefore", "\r\n1.0.1.1-20240731", true, ""},
-                      VersionCase{"CarriageReturnLineFeedAfter", "1.0.1.1-20240731\r\n", false, "1.0.1.1-20240731\r"},
+                      VersionCase{"CarriageReturnLineFeedAfter", "1.0.1.1-20240731\r\n", false, "1.0.1.1-20240731?"},
                       VersionCase{"BlankBefore", " 1.0.1.1-20240731", false, " 1.0.1.1-20240731"},
                       VersionCase{"BlankAfter", "1.0.1.1-20240731 ", false, "1.0.1.1-20240731 "},
                       VersionCase{"Empty", "", false, ""},

@@ -55,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::u16string safe = Quorvik::ConsoleSafe(text);
   Check(safe.size() == text.size());
-  for (char16_t c : safe) Check(!((c < 0x20 || (c >= 0x7F && c <= 0x9F)) && c != u'\t' && c != u'\r' && c != u'\n'));
+  for (size_t i = 0; i < safe.size(); ++i) {
+    const char16_t c = safe[i];
+    const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < safe.size() && safe[i + 1] == u'\n');
+    Check(!((c < 0x20 || (c >= 0x7F && c <= 0x9F)) && c != u'\t' && !lineEnd));
+  }
 
   try {
     const int32_t value = Quorvik::ParseProgress(text);

@@ -43,6 +43,11 @@ TEST(NamedCharset, DecodesOrSaysItDoesNotKnowIt) {
       {"UTF-16BE", std::string("\0a", 2), u"a"},
       {"iso-8859-1", "caf\xE9", u"caf\u00e9"},
       {"windows-1252", "\x80", u"\u20AC"},
+      // Bytes the code page leaves undefined are invalid, not C1 controls.
+      {"windows-1252", "a\x81\x8D\x8F\x90\x9D" "b", u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD" "b"},
+      {"windows-1251", "\x98\xC0", u"\uFFFD\u0410"},
+      {"windows-1253", "\xAA\xC1", u"\uFFFD\u0391"},
+      {"iso-8859-1", "\x81", u"\u0081"},  // C1 controls are part of ISO 8859
       {"us-ascii", "a\xC3" "b", u"a\uFFFD" "b"},
       {"shift_jis", "\x82\xA0\x82", u"\u3042\uFFFD"},  // a sequence cut off at the end
       {"no-such-charset", "a", std::nullopt},

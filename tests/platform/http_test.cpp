@@ -116,6 +116,37 @@ TEST_F(HttpClientTest, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
   EXPECT_THROW(r.BodyText(), HttpError);
 }
 
+// What a request keeps of the body; the connection is left after the
+// limit, so an endless body ends the request at once.
+TEST_F(HttpClientTest, BodyIsKeptAsThePolicySays) {
+  struct Case {
+    const char* Name;
+    json Answer;
+    Platform::HttpBodyPolicy Policy;
+    size_t Kept;
+    bool Cut;
+  };
+  const Case cases[] = {
+      {"Shorter", {{"status", 200}, {"fill", 9}}, {.MaxBytes = 10}, 9, false},
+      {"AtTheLimit", {{"status", 200}, {"fill", 10}}, {.MaxBytes = 10}, 10, false},
+      {"OneByteMore", {{"status", 200}, {"fill", 11}}, {.MaxBytes = 10}, 10, true},
+      {"Endless", {{"status", 200}, {"endless", true}}, {.MaxBytes = 100000}, 100000, true},
+      {"OkSkipped", {{"status", 200}, {"endless", true}}, {.MaxBytes = 10, .SkipBodyOf200 = true}, 0, false},
+      {"OtherStatusNotSkipped", {{"status", 201}, {"fill", 20}}, {.MaxBytes = 10, .SkipBodyOf200 = true}, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    server_.SetVersionAnswer(c.Answer);
+    const Platform::HttpResponse r = client_.Get(Url(server_, "/ZoREzuzov/GetUploadVersion"), c.Policy);
+    EXPECT_EQ(r.StatusCode, c.Answer["status"].get<int>());
+    EXPECT_EQ(r.BodyBytes, std::string(c.Kept, 'x'));
+    EXPECT_EQ(r.BodyCut, c.Cut);
+  }
+  // The client goes on with a fresh connection after a body left unread.
+  server_.SetVersionAnswer({{"status", 200}, {"body", "next"}});
+  EXPECT_EQ(client_.Get(Url(server_, "/ZoREzuzov/GetUploadVersion")).BodyBytes, "next");
+}
+
 TEST_F(HttpClientTest, FormPostCarriesExactlyItsBodyAndContentType) {
   const std::string form = "name=A+B&id=abc123&json=%5B%5D";
   client_.PostForm(Url(server_, "/ZoREzuzov/Upload"), form);

@@ -29,6 +29,8 @@ struct RunResult {
   std::string Stderr;
   // True when every line of the console ended with CR LF.
   bool AllLinesEndWithCrLf = true;
+  // The run's peak resident memory (see ProcessResult::PeakMemoryKiB).
+  long PeakMemoryKiB = 0;
 };
 
 // The console text split into lines as RunResult describes.
@@ -61,8 +63,15 @@ class GameFolder {
 
   // Runs the program once with standard input not a terminal.
   RunResult Run(const std::vector<std::string>& extraEnvironment = {}) const;
+  // The same, as the given user and group (the test must run as root).
+  RunResult RunAs(uid_t uid, gid_t gid) const;
+
+  // The single-instance lock file of the end-to-end executable: it lies
+  // beside the executable (tests/e2e/e2e_main.cpp).
+  std::filesystem::path LockFile() const { return dir_.Path() / "Global_VureviVAZUzodod.lock"; }
 
  private:
+  RunResult Run(const std::vector<std::string>& extraEnvironment, std::optional<std::pair<uid_t, gid_t>> user) const;
   TempDir dir_;
 };
 

@@ -19,6 +19,7 @@ ranking server answering on loopback. Prints one line per case and then
 """
 
 import argparse
+import base64
 import hashlib
 import pty
 import select
@@ -404,6 +405,65 @@ class Harness:
         check("Gameplay history loaded." not in result.messages, "the database was read")
         check(len(requests) == 1, "requests: %s" % [r["path"] for r in requests])
 
+
+    def case_endless_answer_to_an_upload_is_not_read(self):
+        # The first chunk's 200 comes with a body that never ends: judged by
+        # its status, the body unread, the second chunk sent, progress kept.
+        many = self.dscore_two_selected()
+        many["matches"] = [dict(many["matches"][0], GameID=i) for i in range(201)]
+        folder = self.game_folder("endless-upload", dscore=many)
+        routes = {"/ZoREzuzov/Upload": [{"status": 200, "endless": True}, {"status": 200}]}
+        with self.Server(self, "endless-upload", routes=routes) as server:
+            server.serve(folder)
+            result = self.run_program(folder)
+            requests = server.requests()
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        check(result.messages[-5:] == ["Uploading datas(1/2)", "Upload Success!", "Uploading datas(2/2)",
+                                       "Upload Success!", "Press any key exit!"],
+              "console:\n%s" % "\n".join(result.lines))
+        check(len([r for r in requests if r["method"] == "POST"]) == 2, "requests: %s" % [r["path"] for r in requests])
+        with open(os.path.join(folder, "uploadcfg.dat"), "rb") as f:
+            check(f.read() == b"201", "progress file not 201")
+
+    def case_oversized_version_answer_fails_the_check(self):
+        folder = self.game_folder("huge-version", dscore=self.dscore_two_selected())
+        routes = {"/ZoREzuzov/GetUploadVersion": [{"status": 200, "fill": 100 << 20}]}
+        with self.Server(self, "huge-version", routes=routes) as server:
+            server.serve(folder)
+            result = self.run_program(folder)
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        check(result.messages == ["Checking update...",
+                                  "Checking update failed: the server's answer is too large (more than 65536 bytes)",
+                                  "Press any key exit!"], "console:\n%s" % "\n".join(result.lines))
+
+    def case_failed_upload_body_undefined_bytes_and_lone_carriage_return(self):
+        # Bytes windows-1252 leaves undefined show as U+FFFD (as on POSIX);
+        # a carriage return of its own as "?"; the body is cut at 64 KiB.
+        folder = self.game_folder("odd-body", dscore=self.dscore_two_selected())
+        body = b"a\x81b\x8dc\x80\rd" + b"x" * (70 * 1024)
+        routes = {"/ZoREzuzov/Upload": [{"status": 400, "reason": "Bad", "body_base64":
+                                         base64.b64encode(body).decode("ascii"),
+                                         "content_type": "text/plain; charset=windows-1252"}]}
+        with self.Server(self, "odd-body", routes=routes) as server:
+            server.serve(folder)
+            result = self.run_program(folder)
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        shown = "Bad|a\ufffdb\ufffdc\u20ac?d" + "x" * (64 * 1024 - 8)
+        check(result.messages[-3:] == ["Upload Failed! Reason:", shown, "Press any key exit!"],
+              "console:\n%s" % "\n".join(line[:80] for line in result.lines))
+
+    def case_requests_carry_no_header_of_the_clients_own(self):
+        folder = self.game_folder("headers", dscore=self.dscore_two_selected())
+        with self.Server(self, "headers") as server:
+            server.serve(folder)
+            result = self.run_program(folder)
+            requests = server.requests()
+        check(result.returncode == 0, "exit code %d" % result.returncode)
+        check(len(requests) == 2, "requests: %s" % [r["path"] for r in requests])
+        for request in requests:
+            names = {k.lower() for k, _ in request["headers"]}
+            check(not names & {"accept", "user-agent", "expect", "referer"},
+                  "%s carries %s" % (request["method"], sorted(names)))
 
     def certificates(self):
         """A test authority and a server certificate it signed for localhost,
