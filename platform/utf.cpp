@@ -1,5 +1,7 @@
 #include "platform/utf.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -127,7 +129,7 @@ std::u16string Utf32Bytes(std::string_view bytes, bool little) {
   for (; i + 3 < bytes.size(); i += 4) {
     uint32_t v = 0;
     for (int k = 0; k < 4; ++k) {
-      const uint32_t b = static_cast<uint8_t>(bytes[i + (little ? 3 - k : k)]);
+      const uint32_t b = static_cast<uint8_t>(bytes[i + static_cast<size_t>(little ? 3 - k : k)]);
       v = (v << 8) | b;
     }
     if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = kReplacement;
@@ -135,6 +137,29 @@ std::u16string Utf32Bytes(std::string_view bytes, bool little) {
   }
   if (i < bytes.size()) out.push_back(kReplacement);
   return out;
+}
+
+// The index of the first NUL among the first units code units of text (at
+// most 64, in an array of 64), or a value not below units where there is
+// none. Four units at a time: a unit is zero where subtracting one borrows
+// from its top bit while the unit itself had that bit clear; the lowest such
+// unit is always a true zero (borrows only travel upwards).
+size_t FirstNul(char16_t (&text)[64], size_t units) {
+  if constexpr (std::endian::native != std::endian::little) {
+    size_t n = 0;
+    while (n < units && text[n] != 0) ++n;
+    return n;
+  } else {
+    const size_t whole = (units + 3) & ~size_t{3};
+    for (size_t i = units; i < whole; ++i) text[i] = 0;
+    for (size_t w = 0; w < whole; w += 4) {
+      uint64_t x;
+      std::memcpy(&x, text + w, sizeof x);
+      const uint64_t zero = (x - 0x0001000100010001u) & ~x & 0x8000800080008000u;
+      if (zero != 0) return w + static_cast<size_t>(std::countr_zero(zero)) / 16;
+    }
+    return whole;
+  }
 }
 
 }  // namespace
@@ -159,15 +184,14 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
   };
   char16_t out[kWidest];
   // The common field: text without surrogates, then nothing but padding.
-  size_t n = 0;
-  while (n < units) {
-    const char16_t c = unit(n);
-    if (c == 0 || IsSurrogate(c)) break;
-    out[n++] = c;
-  }
-  char16_t rest = 0;
-  for (size_t i = n; i < units; ++i) rest |= unit(i);
-  if (rest == 0) return std::u16string(out, n);
+  // Decoded whole first, then judged by loops without early exits (which the
+  // compiler turns into wide operations), but for the search of the end.
+  for (size_t i = 0; i < units; ++i) out[i] = unit(i);
+  size_t n = std::min(units, FirstNul(out, units));
+  unsigned odd = 0;
+  for (size_t i = 0; i < n; ++i) odd |= (out[i] & 0xF800u) == 0xD800u;
+  for (size_t i = n; i < units; ++i) odd |= out[i];
+  if (odd == 0) return std::u16string(out, n);
   // Any other field, unit by unit: pairs are judged before the NULs go.
   n = 0;
   for (size_t i = 0; i < units; ++i) {
