@@ -53,8 +53,10 @@ std::u16string ComputeOnlineId() {
 void Helper::Print(std::u16string_view message) {
   const Platform::TimeOfDay now = Platform::LocalTimeOfDay();
   const std::u16string separator = Platform::CultureTimeSeparator();
-  std::u16string line;
-  line.reserve(16 + message.size());
+  // One line buffer for the run: a status line per match must not cost an
+  // allocation each.
+  static std::u16string line;
+  line.clear();
   AppendTwoDigits(line, now.Hour);
   line += separator;
   AppendTwoDigits(line, now.Minute);
@@ -62,7 +64,7 @@ void Helper::Print(std::u16string_view message) {
   AppendTwoDigits(line, now.Second);
   line += u" | ";
   line += message;
-  Platform::ConsoleWriteLine(line);
+  Platform::ConsoleQueueLine(line);
 }
 
 void Helper::WaitKeyAndExit() {
@@ -128,6 +130,8 @@ std::u16string Helper::BytesToString(std::span<const std::uint8_t> bytes) {
 }
 
 std::u16string Helper::CmdProxy(std::u16string_view commandLine) {
+  // The command may take long (or open a window): what was said shows first.
+  Platform::ConsoleFlush();
   try {
     return RunSettings::Current().Commands->Run(commandLine);
   } catch (const std::exception& e) {

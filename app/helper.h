@@ -13,7 +13,9 @@ namespace Quorvik {
 class Helper {
  public:
   // Writes one status line: the local time of day as HH:mm:ss with the
-  // culture's time separator, " | ", then the message, then CR LF.
+  // culture's time separator, " | ", then the message, then CR LF. The line
+  // goes through the console's queue (Platform::ConsoleQueueLine) with the
+  // time it was made.
   static void Print(std::u16string_view message);
 
   // Waits for one key press and ends the process with exit code 0. Used by

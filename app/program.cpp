@@ -44,6 +44,7 @@ std::u16string Address(std::u16string_view path) { return RunSettings::Current()
 // The server's version text. A status outside 200 to 299 fails the request.
 std::u16string FetchVersion() {
   try {
+    Platform::ConsoleFlush();
     const Platform::HttpResponse response =
         Program::UploadClient().Get(Address(kVersionPath), {.MaxBytes = kVersionAnswerLimit});
     if (response.StatusCode < 200 || response.StatusCode > 299) {
@@ -87,6 +88,7 @@ struct Player {
 // holds the lock beyond the wait.
 bool TakeSingleInstance() {
   bool owned = false;
+  Platform::ConsoleFlush();
   try {
     owned = Program::UploadMutex().Wait(kMutexWait);
   } catch (const Platform::MutexError& e) {
@@ -194,8 +196,9 @@ std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& 
 // Sends one chunk; whatever fails is reported and the run goes on.
 void UploadChunk(const std::vector<MatchStatistics>& chunk, const Player& player) {
   const std::string json = SourceGenerationContext::Serialize(chunk);
-  const std::string form = EncodeUploadForm(player.Name, player.Id, Platform::Utf8ToUtf16(json));
+  const std::string form = EncodeUploadForm(player.Name, player.Id, json);
   try {
+    Platform::ConsoleFlush();
     // A 200 answer is judged by its status alone: its body is not read.
     const Platform::HttpResponse response = Program::UploadClient().PostForm(
         Address(kUploadPath), form, {.MaxBytes = kShownBodyLimit, .SkipBodyOf200 = true});
@@ -252,6 +255,9 @@ const std::u16string& Program::UploadConfigPath() {
 }
 
 int Program::Main() {
+  // Status lines may wait for the next request, command, key wait or end
+  // of the process, whichever comes first, and are shown together then.
+  Platform::ConsoleBatchLines();
   try {
     UploadClient().SetTimeout(kHttpTimeout);
     Process();

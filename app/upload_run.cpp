@@ -1,6 +1,8 @@
 #include "app/upload_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "app/program.h"
@@ -10,7 +12,7 @@ namespace {
 
 bool IsProgressWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-bool IsUnreserved(char32_t c) {
+constexpr bool IsUnreserved(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' ||
          c == U'.' || c == U'_' || c == U'~';
 }
@@ -21,6 +23,36 @@ void AppendPercent(std::string& out, unsigned byte) {
   out.push_back(kHex[byte >> 4]);
   out.push_back(kHex[byte & 0xF]);
 }
+
+// How each byte travels in a form: up to three characters, padded to four
+// so that one fixed-size copy writes any of them, and how many count.
+struct FormByte {
+  char Chars[4] = {};
+  unsigned char Length = 0;
+};
+
+constexpr auto kFormByte = [] {
+  struct Table {
+    FormByte entry[256] = {};
+  } t;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned b = 0; b < 256; ++b) {
+    FormByte& f = t.entry[b];
+    if (IsUnreserved(static_cast<char32_t>(b))) {
+      f.Chars[0] = static_cast<char>(b);
+      f.Length = 1;
+    } else if (b == ' ') {
+      f.Chars[0] = '+';
+      f.Length = 1;
+    } else {
+      f.Chars[0] = '%';
+      f.Chars[1] = kHex[b >> 4];
+      f.Chars[2] = kHex[b & 0xF];
+      f.Length = 3;
+    }
+  }
+  return t;
+}();
 
 void EraseAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
@@ -118,8 +150,38 @@ std::string EncodeFormText(std::u16string_view text) {
   return out;
 }
 
-std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json) {
-  return "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=" + EncodeFormText(json);
+namespace {
+
+// Appends the form encoding of the bytes. The buffer is sized once for the
+// most it can take (three characters a byte, and room for the last 4-byte
+// copy) and cut to what was written.
+void AppendFormBytes(std::string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = p + bytes.size();
+  const size_t start = out.size();
+  out.resize(start + bytes.size() * 3 + 1);
+  char* const first = out.data() + start;
+  char* o = first;
+  for (; p < end; ++p) {
+    const FormByte& f = kFormByte.entry[*p];
+    std::memcpy(o, f.Chars, 4);
+    o += f.Length;
+  }
+  out.resize(start + static_cast<size_t>(o - first));
+}
+
+}  // namespace
+
+std::string EncodeFormBytes(std::string_view utf8) {
+  std::string out;
+  AppendFormBytes(out, utf8);
+  return out;
+}
+
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json) {
+  std::string out = "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=";
+  AppendFormBytes(out, json);
+  return out;
 }
 
 std::u16string ConsoleSafe(std::u16string_view text) {

@@ -65,9 +65,17 @@ bool ProcessMatch(MatchStatistics& match);
 // counts as U+FFFD. The result is ASCII.
 std::string EncodeFormText(std::u16string_view text);
 
+// Returns UTF-8 bytes encoded for a form, byte by byte: the unreserved
+// ASCII characters of EncodeFormText as they are, a blank as "+", every other
+// byte as "%XX". For well-formed UTF-8 this is EncodeFormText of the same
+// text, without going through UTF-16; the chunk's JSON text, which is
+// printable ASCII, takes this way. The result is ASCII.
+std::string EncodeFormBytes(std::string_view utf8);
+
 // Returns the form of one chunk: "name=", "&id=", "&json=" with their
-// encoded values, in this order.
-std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::u16string_view json);
+// encoded values, in this order. json is the chunk's JSON text as the
+// writer made it (UTF-8 bytes); name and id are encoded by EncodeFormText.
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json);
 
 // Returns the text with every control character (U+0000 to U+001F, U+007F,
 // U+0080 to U+009F) replaced by "?", so that text from outside cannot drive

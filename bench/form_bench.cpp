@@ -36,11 +36,22 @@ void BM_Form_Ours(benchmark::State& state) {
 BENCHMARK(BM_Form_Ours);
 
 // With the step from the writer's bytes to the program's text that the run
-// takes before encoding.
-void BM_Form_OursFromJsonBytes(benchmark::State& state) {
+// once took before encoding.
+void BM_Form_OursFromJsonBytesViaText(benchmark::State& state) {
   const std::string& json = ChunkJson();
   for (auto _ : state) {
     std::string form = Quorvik::EncodeFormText(Platform::Utf8ToUtf16(json));
+    benchmark::DoNotOptimize(form.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(json.size() * state.iterations()));
+}
+BENCHMARK(BM_Form_OursFromJsonBytesViaText);
+
+// The run's way: the writer's bytes encoded as they are.
+void BM_Form_OursFromJsonBytes(benchmark::State& state) {
+  const std::string& json = ChunkJson();
+  for (auto _ : state) {
+    std::string form = Quorvik::EncodeFormBytes(json);
     benchmark::DoNotOptimize(form.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(json.size() * state.iterations()));

@@ -13,11 +13,14 @@ struct TimeOfDay {
   int Second = 0;
 };
 
-// The current local time of day.
+// The current local time of day, by the zone rules loaded at the first
+// question about the zone.
 TimeOfDay LocalTimeOfDay();
 
 // The time separator of the user's culture (on POSIX the LC_TIME locale that
-// setlocale(LC_ALL, "") chose; ":" in the C locale).
+// setlocale(LC_ALL, "") chose; ":" in the C locale). Read once and kept: on
+// POSIX read again after the program sets another LC_TIME locale, on
+// Windows kept for the life of the process.
 std::u16string CultureTimeSeparator();
 
 struct UtcOffset {

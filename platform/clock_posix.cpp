@@ -4,6 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <clocale>
+#include <string>
 #include <cstring>
 #include <string_view>
 
@@ -28,9 +30,10 @@ int64_t ZoneAt(int64_t unixSeconds) {
 
 // Loads the zone rules on first use. Without TZ, every tzset() call looks at
 // /etc/localtime again (a stat call), which costs far more than the offset
-// itself when each record of a database or of an upload asks for one. The
-// rules of the run are those in force when it first asks; whoever changes TZ
-// within the process calls tzset() again itself, as the C library requires.
+// itself when each record of a database or of an upload, or each status
+// line, asks for one. The rules of the run are those in force when it first
+// asks; whoever changes TZ within the process calls tzset() again itself, as
+// the C library requires.
 void LoadZoneRules() {
   static const bool loaded = (tzset(), true);
   (void)loaded;
@@ -45,14 +48,15 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }  // namespace
 
 TimeOfDay LocalTimeOfDay() {
-  tzset();
+  LoadZoneRules();
   const time_t now = time(nullptr);
   struct tm tm {};
   localtime_r(&now, &tm);
   return {tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::u16string CultureTimeSeparator() {
+// The separator as the time format of the current LC_TIME locale has it.
+std::u16string SeparatorOfLocale() {
   const char* format = nl_langinfo(T_FMT);
   if (format == nullptr) return u":";
   // The separator is whatever stands between the hour and the minute fields.
@@ -81,6 +85,20 @@ std::u16string CultureTimeSeparator() {
     return u":";
   }
   return Utf8ToUtf16(separator);
+}
+
+std::u16string CultureTimeSeparator() {
+  // Every status line asks; the format is read again only when the program
+  // has chosen another locale since, which the locale's name tells.
+  static std::string locale;
+  static std::u16string separator;
+  const char* current = setlocale(LC_TIME, nullptr);
+  const std::string_view name = current ? current : "";
+  if (separator.empty() || name != locale) {
+    separator = SeparatorOfLocale();
+    locale = name;
+  }
+  return separator;
 }
 
 UtcOffset OffsetAtUtc(int64_t utcTicks) {

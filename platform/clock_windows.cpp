@@ -179,11 +179,15 @@ TimeOfDay LocalTimeOfDay() {
 }
 
 std::u16string CultureTimeSeparator() {
+  // Every status line asks; the user's settings are read once per process.
   // The user's long time format decides, as the user set it in the regional
   // settings; the separator setting of its own is only the fallback.
-  std::u16string separator = SeparatorOf(LocaleText(LOCALE_STIMEFORMAT));
-  if (separator.empty()) separator = LocaleText(LOCALE_STIME);
-  if (separator.empty()) separator.push_back(u':');
+  static const std::u16string separator = [] {
+    std::u16string found = SeparatorOf(LocaleText(LOCALE_STIMEFORMAT));
+    if (found.empty()) found = LocaleText(LOCALE_STIME);
+    if (found.empty()) found.push_back(u':');
+    return found;
+  }();
   return separator;
 }
 

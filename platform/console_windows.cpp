@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/console_text.h"
 #include "platform/utf.h"
 
 namespace Platform {
@@ -53,15 +54,14 @@ void WriteOut(std::u16string_view text) {
 
 }  // namespace
 
-void ConsoleWriteLine(std::u16string_view text) {
+void WriteConsoleText(std::u16string_view text) {
   // Anything the C library still buffers goes first, so lines keep their order.
   std::fflush(stdout);
-  std::u16string line(text);
-  line += u"\r\n";
-  WriteOut(line);
+  WriteOut(text);
 }
 
 void ConsoleWaitKey() {
+  ConsoleFlush();
   // Redirected input has no key to wait for: an unattended run never hangs.
   if (!IsConsole(GetStdHandle(STD_INPUT_HANDLE))) return;
   const wint_t key = _getwch();
@@ -76,6 +76,7 @@ void ConsoleWaitKey() {
 }
 
 void EndProcess(int code) {
+  ConsoleFlush();
   std::fflush(stdout);
   std::exit(code);
 }

@@ -84,14 +84,59 @@ bool DirectoryExists(std::u16string_view path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+namespace {
+
+// Rewrites an existing file on the disk in place, in one write: the bytes,
+// then blanks up to its old length, so no tail of a longer old content
+// stays. Returns false when the file cannot be opened for writing; raises
+// FileError when it can but the write fails.
+bool RewriteInPlace(std::u16string_view path, std::string_view bytes) {
+  const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart > 0x40000000) {
+    CloseHandle(h);
+    return false;
+  }
+  std::string content(bytes);
+  if (static_cast<uint64_t>(size.QuadPart) > content.size()) content.resize(static_cast<size_t>(size.QuadPart), ' ');
+  DWORD written = 0;
+  if (!WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
+      written != content.size() || !FlushFileBuffers(h)) {
+    const DWORD e = written != content.size() && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
+    CloseHandle(h);
+    Fail("Cannot write", path, e);
+  }
+  CloseHandle(h);
+  return true;
+}
+
+}  // namespace
+
+// The temporary file has one fixed name beside the file; whatever stands
+// there when a write begins (the leftover of a killed write, a planted link)
+// is deleted first (deleting a link deletes the link, not its target), and
+// the temporary file is then created new, so anything put there in between
+// makes the create fail instead of being written through.
 void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
   std::u16string temp(path);
   temp += u".tmp";
+  if (path.find(u'\0') != std::u16string_view::npos) Fail("Cannot create", temp, ERROR_INVALID_NAME);
   const std::wstring wideTemp = Wide(temp);
+  const DWORD removed = DeleteFileW(wideTemp.c_str()) ? ERROR_SUCCESS : GetLastError();
   // Shared with nobody while it is being written.
-  const HANDLE h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-  if (h == INVALID_HANDLE_VALUE) Fail("Cannot create", temp);
+  const HANDLE h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    // A leftover that could not be deleted for lack of access stands for
+    // the folder's refusal, not for the name being taken.
+    if (e == ERROR_FILE_EXISTS && removed == ERROR_ACCESS_DENIED) e = removed;
+    // A folder that takes no new file still lets a writable file be
+    // rewritten; that loses the all-or-nothing replace but keeps the content.
+    if ((e == ERROR_ACCESS_DENIED || e == ERROR_WRITE_PROTECT) && RewriteInPlace(path, bytes)) return;
+    Fail("Cannot create", temp, e);
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
@@ -110,6 +155,7 @@ void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
     Fail("Cannot write", temp, e);
   }
   CloseHandle(h);
+  // Write-through: the rename is on the disk when the call returns.
   if (!MoveFileExW(wideTemp.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD e = GetLastError();
     DeleteFileW(wideTemp.c_str());
@@ -117,12 +163,18 @@ void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
   }
 }
 
-ReadOnlyFile::ReadOnlyFile(std::u16string_view path) {
+ReadOnlyFile::ReadOnlyFile(std::u16string_view path) : path_(path) {
   // A NUL would cut the name short and open some other file.
   if (path.find(u'\0') != std::u16string_view::npos) Fail("Cannot open", path, ERROR_INVALID_NAME);
   const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) Fail("Cannot open", path);
+  // A pipe or a character device (a console, a serial port) is no file of
+  // the program's: reading one may block for ever or never end.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    throw FileError(FileError::Reason::Other, "Cannot open '" + Utf16ToUtf8(path) + "': Not a regular file");
+  }
   handle_ = reinterpret_cast<intptr_t>(h);
 }
 
@@ -131,13 +183,13 @@ ReadOnlyFile::~ReadOnlyFile() { CloseHandle(AsHandle(handle_)); }
 void ReadOnlyFile::Seek(uint64_t offset) {
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN)) Fail("Cannot seek", u"file");
+  if (!SetFilePointerEx(AsHandle(handle_), to, nullptr, FILE_BEGIN)) Fail("Cannot seek", path_);
 }
 
 size_t ReadOnlyFile::Read(void* buffer, size_t size) {
   DWORD n = 0;
   const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-  if (!ReadFile(AsHandle(handle_), buffer, want, &n, nullptr)) Fail("Cannot read", u"file");
+  if (!ReadFile(AsHandle(handle_), buffer, want, &n, nullptr)) Fail("Cannot read", path_);
   return n;
 }
 

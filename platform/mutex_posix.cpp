@@ -23,13 +23,17 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 // opened without O_CREAT: in a sticky shared folder the kernel may refuse
 // O_CREAT on another user's file (fs.protected_regular), and that user's
 // instance must still be seen. Read access is all flock needs, so the file
-// is made readable by everyone and writable by its creator only.
+// is made readable by everyone and writable by its creator only. Opens are
+// non-blocking, so a FIFO or a device planted at the name is refused at once
+// (by the regular-file test below) instead of holding the open for ever;
+// flock does not care about the flag.
 int OpenLockFile(const std::u16string& path) {
   const std::string native = Utf16ToUtf8(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) {
-      fd = open(native.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
+      fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                0644);
       if (fd < 0 && errno == EEXIST) continue;  // another process created it first
       if (fd >= 0) fchmod(fd, 0644);            // whatever the umask took away
     }

@@ -46,7 +46,9 @@ in absolute form (through a proxy) is matched by the path of its address.
 Each request is appended to the record file (--record) as one JSON line:
   {"method": ..., "target": ..., "path": ..., "headers": [[name, value]...],
    "body": the body bytes as Latin-1 text,
-   "form": [[name, value]...] for a form body, decoded}
+   "form": [[name, value]...] for a form body, decoded,
+   "console": with --console-file, that file's text (UTF-8) as it stood
+              when the request arrived}
 
 The chosen port (--port 0 picks a free one) is printed and, with
 --port-file, written to that file, which appears complete at once.
@@ -87,6 +89,7 @@ class State:
         self.lock = threading.Lock()
         self.record_path = args.record
         self.control_path = args.control
+        self.console_path = args.console_file
         self.counts = {}
         self.flag_routes = {
             VERSION_PATH: [{"status": 200, "body": args.version_text}],
@@ -136,6 +139,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self):
         state = self.server.state
+        # What the client had shown when its request came: read before the
+        # body, which the client may still be sending.
+        console = None
+        if state.console_path:
+            with open(state.console_path, "rb") as f:
+                console = f.read().decode("utf-8", "replace")
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         target = self.path
@@ -151,6 +160,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if content_type == "application/x-www-form-urlencoded":
             entry["form"] = [[k, v] for k, v in urllib.parse.parse_qsl(
                 body.decode("ascii", "replace"), keep_blank_values=True, errors="replace")]
+        if console is not None:
+            entry["console"] = console
         state.record(entry)
 
         answer = state.next_answer(path)
@@ -220,6 +231,7 @@ def main():
     p.add_argument("--port-file", help="write the chosen port here")
     p.add_argument("--record", help="append every request here as a JSON line")
     p.add_argument("--control", help="JSON file with the answers per path, read at every request")
+    p.add_argument("--console-file", help="record this file's text with every request (a client's console)")
     p.add_argument("--version-text", default="1.0.1.1-20240731", help="body of the version answer")
     p.add_argument("--upload-answer", action="append", default=[], metavar="STATUS[:REASON[:BODY]]",
                    help="answer to the next upload; repeat for later ones; the last repeats")

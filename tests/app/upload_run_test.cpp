@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/source_generation_context.h"
 #include "platform/utf.h"
 
 namespace {
@@ -176,8 +181,44 @@ TEST(UploadRunForm, EncodingTable) {
 }
 
 TEST(UploadRunForm, FieldsInOrder) {
-  EXPECT_EQ(EncodeUploadForm(u"Big Fox", u"a9993e", u"[]"), "name=Big+Fox&id=a9993e&json=%5B%5D");
-  EXPECT_EQ(EncodeUploadForm(u"", u"", u""), "name=&id=&json=");
+  EXPECT_EQ(EncodeUploadForm(u"Big Fox", u"a9993e", "[]"), "name=Big+Fox&id=a9993e&json=%5B%5D");
+  EXPECT_EQ(EncodeUploadForm(u"", u"", ""), "name=&id=&json=");
+}
+
+// The chunk's JSON bytes go straight into the form; the result must be what
+// encoding the same text as UTF-16 gives, for every text the writer can make
+// and for well-formed UTF-8 beyond it.
+TEST(UploadRunForm, BytesEncodeAsTheirText) {
+  std::string everyAscii;
+  for (int c = 0; c < 0x80; ++c) everyAscii.push_back(static_cast<char>(c));
+  const std::u16string tricky[] = {
+      u"",
+      u"Big Fox",
+      u"a+b&c=d%e",
+      u"\"\\/\b\f\n\r\t",
+      u"<script>'`'</script>",
+      u"\u00e9\u5E38\U0001F600",
+      u"\xD83Dx\xDE00",
+      std::u16string(u"nul\0inside", 10),
+      u"\u007F\u0080\u009F\u00A0\uFFFD\uFFFF",
+      u"-._~ AZaz09",
+  };
+  std::vector<std::string> inputs = {everyAscii, "\xC3\xA9\xE5\xB8\xB8\xF0\x9F\x98\x80", "caf\xC3\xA9 au lait"};
+  for (const std::u16string& text : tricky) {
+    MatchStatistics match;
+    match.MapName = text;
+    match.GameMode = text;
+    match.Players.push_back(PlayerStatistics{});
+    match.Players.back().Name = text;
+    inputs.push_back(SourceGenerationContext::Serialize(std::span<const MatchStatistics>(&match, 1)));
+    inputs.push_back(Platform::Utf16ToUtf8(text));
+  }
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(bytes);
+    const std::string viaText = EncodeFormText(Platform::Utf8ToUtf16(bytes));
+    EXPECT_EQ(EncodeFormBytes(bytes), viaText);
+    EXPECT_EQ(EncodeUploadForm(u"A b", u"0f", bytes), "name=A+b&id=0f&json=" + viaText);
+  }
 }
 
 TEST(UploadRunConsole, ControlCharactersBecomeQuestionMarks) {

@@ -98,6 +98,24 @@ TEST(LoadFromFile, PathWithNulIsNotFound) {
   }
 }
 
+// A surrogate without its partner has no byte form on POSIX; converted with
+// replacement it would name the file whose name has U+FFFD in its place.
+TEST(LoadFromFile, PathWithALoneSurrogateIsNotFoundOnPosix) {
+  TestSupport::TempDir dir;
+  const std::u16string folder = PathOf(dir.Path()) + u"/";
+  dir.Write("spawn\xEF\xBF\xBD.ini", "[s]\r\nk=v");
+  EXPECT_NE(Configuration::LoadFromFile(folder + u"spawn\uFFFD.ini").FindSection(u"s"), nullptr) << "the file itself loads";
+  for (const std::u16string& name : {u"spawn"s + char16_t(0xD800) + u".ini", u"spawn"s + char16_t(0xDC00) + u".ini"}) {
+    SCOPED_TRACE(Visible(name));
+    try {
+      Configuration::LoadFromFile(folder + name);
+      FAIL() << "no error";
+    } catch (const FileNotFoundException& e) {
+      EXPECT_EQ(e.Message(), u"Configuration file not found.");
+    }
+  }
+}
+
 TEST(LoadFromFile, NoPath) {
   for (const std::optional<std::u16string_view> path : {std::optional<std::u16string_view>(), std::optional<std::u16string_view>(u"")}) {
     try {

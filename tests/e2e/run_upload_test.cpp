@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <numeric>
 
 #include "support/game_folder.h"
@@ -399,5 +401,47 @@ INSTANTIATE_TEST_SUITE_P(Names, NameEncodingTest,
                                            NameEncodingCase{"OutsideTheBasicPlane", "\U0001F600",
                                                             "%F0%9F%98%80"}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+// Status lines may reach the console together, but none waits past the next
+// request: when a request arrives, the console the program writes to (here a
+// file, which the server reads at that moment) ends with the line that
+// announced it. The program writes nothing between handing its lines over
+// and sending, so this holds whatever the timing.
+
+TEST(RunConsoleTest, EveryLineIsShownBeforeTheRequestAfterIt) {
+  TestSupport::TempDir consoleDir;
+  const std::string console = (consoleDir.Path() / "console.txt").string();
+  TestSupport::RankingServerOptions options;
+  options.ExtraArgs = {"--console-file", console};
+  RankingServer server(options);
+  GameFolder folder(server.BaseUrl());
+  folder.AddGameExecutable();
+  folder.WriteSpawnIniWithName("Big Fox");
+  // Three chunks, and enough progress lines to fill the console's queue.
+  folder.WriteDatabase(TestSupport::MakeDscore(6, KeptMatches(401)));
+  TestSupport::ProcessOptions o;
+  o.Args = {"/bin/sh", "-c", "exec \"$0\" > \"$1\"", folder.Executable().string(), console};
+  o.Environment = folder.Environment();
+  o.WorkingDirectory = "/";
+  o.Timeout = std::chrono::seconds(120);
+  const TestSupport::ProcessResult r = TestSupport::RunProcess(o);
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  const Lines announced = {"[t] Checking update...", "[t] Uploading datas(1/3)", "[t] Uploading datas(2/3)",
+                           "[t] Uploading datas(3/3)"};
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), announced.size());
+  for (size_t i = 0; i < requests.size(); ++i) {
+    SCOPED_TRACE(announced[i]);
+    ASSERT_TRUE(requests[i].contains("console"));
+    const Lines shown = TestSupport::ConsoleLines(requests[i]["console"].get<std::string>());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), announced[i]);
+  }
+  std::ifstream in(console, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ExpectLines(TestSupport::ConsoleLines(all), kHead + NicknameLines(0, 401) + Uploading(1, 3) + kSuccess +
+                                                  Uploading(2, 3) + kSuccess + Uploading(3, 3) + kSuccess + kEnd);
+}
 
 }  // namespace

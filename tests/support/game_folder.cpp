@@ -100,7 +100,15 @@ std::vector<std::string> GameFolder::Environment(const std::vector<std::string>&
 }
 
 RunResult GameFolder::Run(const std::vector<std::string>& extraEnvironment) const {
+  return Run(extraEnvironment, std::nullopt);
+}
+
+RunResult GameFolder::RunAs(uid_t uid, gid_t gid) const { return Run({}, std::make_pair(uid, gid)); }
+
+RunResult GameFolder::Run(const std::vector<std::string>& extraEnvironment,
+                          std::optional<std::pair<uid_t, gid_t>> user) const {
   ProcessOptions o;
+  o.User = user;
   o.Args = {Executable().string()};
   o.Environment = Environment(extraEnvironment);
   // Not the game folder: the program must find its files beside itself.

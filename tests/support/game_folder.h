@@ -63,8 +63,15 @@ class GameFolder {
 
   // Runs the program once with standard input not a terminal.
   RunResult Run(const std::vector<std::string>& extraEnvironment = {}) const;
+  // The same, as the given user and group (the test must run as root).
+  RunResult RunAs(uid_t uid, gid_t gid) const;
+
+  // The single-instance lock file of the end-to-end executable: it lies
+  // beside the executable (tests/e2e/e2e_main.cpp).
+  std::filesystem::path LockFile() const { return dir_.Path() / "Global_VureviVAZUzodod.lock"; }
 
  private:
+  RunResult Run(const std::vector<std::string>& extraEnvironment, std::optional<std::pair<uid_t, gid_t>> user) const;
   TempDir dir_;
 };
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -33,6 +34,9 @@ struct Argv {
 
 // In the child after fork: only async-signal-safe calls until exec.
 [[noreturn]] void ExecChild(const ProcessOptions& options, char* const* argv, char* const* envp) {
+  if (options.User) {
+    if (setgroups(0, nullptr) != 0 || setgid(options.User->second) != 0 || setuid(options.User->first) != 0) _exit(125);
+  }
   if (!options.WorkingDirectory.empty() && chdir(options.WorkingDirectory.c_str()) != 0) _exit(126);
   execve(argv[0], argv, envp);
   _exit(127);
@@ -41,14 +45,17 @@ struct Argv {
 int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Waits for the child until the deadline; kills it after that. The child's
-// peak resident memory goes to peakKiB where given.
-int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut, long* peakKiB = nullptr) {
+// peak resident memory goes to peakKiB and the signal that ended it to
+// endSignal, where given.
+int WaitUntil(pid_t pid, Clock::time_point deadline, bool& timedOut, long* peakKiB = nullptr,
+              int* endSignal = nullptr) {
   for (;;) {
     int status = 0;
     rusage usage{};
     const pid_t r = wait4(pid, &status, WNOHANG, &usage);
     if (r == pid) {
       if (peakKiB) *peakKiB = usage.ru_maxrss;
+      if (endSignal && WIFSIGNALED(status)) *endSignal = WTERMSIG(status);
       return ExitCodeOf(status);
     }
     if (r < 0 && errno != EINTR) return -1;
@@ -204,11 +211,17 @@ int PtyProcess::Wait(std::chrono::milliseconds timeout) {
   while (Clock::now() < deadline && ReadSome(std::chrono::milliseconds(50))) {
   }
   bool timedOut = false;
-  const int code = WaitUntil(pid_, deadline, timedOut);
+  const int code = WaitUntil(pid_, deadline, timedOut, nullptr, &endSignal_);
+  if (timedOut) endSignal_ = 0;
   pid_ = -1;
   while (ReadSome(std::chrono::milliseconds(0))) {
   }
   return code;
+}
+
+bool PtyProcess::TerminalSettings(termios& settings) const {
+  // On the master side the settings read are those of the child's side.
+  return tcgetattr(master_, &settings) == 0;
 }
 
 }  // namespace TestSupport

@@ -4,9 +4,12 @@
 // pseudo-terminal so that its key waits really wait.
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@ struct ProcessOptions {
   std::vector<std::string> Environment;  // "NAME=value"; the child gets only these
   std::filesystem::path WorkingDirectory;  // empty: the test's own
   std::chrono::milliseconds Timeout{std::chrono::seconds(60)};
+  // When set (the test runs as root), the child gives up root for this user
+  // and group before it starts, so that permission bits hold for it.
+  std::optional<std::pair<uid_t, gid_t>> User;
 };
 
 struct ProcessResult {
@@ -69,11 +75,18 @@ class PtyProcess {
   int Wait(std::chrono::milliseconds timeout);
   // Everything read so far.
   const std::string& Output() const { return output_; }
+  // The terminal's settings as the child left them (also after its end).
+  // Returns false when they cannot be read.
+  bool TerminalSettings(termios& settings) const;
+  // The signal that ended the child, 0 when it exited or has not ended.
+  int EndSignal() const { return endSignal_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   bool ReadSome(std::chrono::milliseconds timeout);
   pid_t pid_ = -1;
   int master_ = -1;
+  int endSignal_ = 0;
   std::string output_;
 };
 
