@@ -61,8 +61,8 @@ void BM_Database_Ours(benchmark::State& state) {
     FreshHeap();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(matches * state.iterations()));
-  state.SetBytesProcessed(static_cast<int64_t>((8 + matches * kRecordBytes) * state.iterations()));
+  state.SetItemsProcessed(static_cast<int64_t>(matches * static_cast<size_t>(state.iterations())));
+  state.SetBytesProcessed(static_cast<int64_t>((8 + matches * kRecordBytes) * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Database_Ours)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
@@ -93,8 +93,8 @@ void BM_Database_ReadFloor(benchmark::State& state) {
     FreshHeap();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(static_cast<int64_t>(matches * state.iterations()));
-  state.SetBytesProcessed(static_cast<int64_t>((8 + matches * kRecordBytes) * state.iterations()));
+  state.SetItemsProcessed(static_cast<int64_t>(matches * static_cast<size_t>(state.iterations())));
+  state.SetBytesProcessed(static_cast<int64_t>((8 + matches * kRecordBytes) * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Database_ReadFloor)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

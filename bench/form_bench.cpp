@@ -31,7 +31,7 @@ void BM_Form_Ours(benchmark::State& state) {
     std::string form = Quorvik::EncodeFormText(text);
     benchmark::DoNotOptimize(form.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(ChunkJson().size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(ChunkJson().size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Form_Ours);
 
@@ -43,7 +43,7 @@ void BM_Form_OursFromJsonBytesViaText(benchmark::State& state) {
     std::string form = Quorvik::EncodeFormText(Platform::Utf8ToUtf16(json));
     benchmark::DoNotOptimize(form.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(json.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(json.size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Form_OursFromJsonBytesViaText);
 
@@ -71,7 +71,7 @@ void BM_Form_CurlEscape(benchmark::State& state) {
     curl_free(form);
   }
   curl_easy_cleanup(curl);
-  state.SetBytesProcessed(static_cast<int64_t>(json.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(json.size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Form_CurlEscape);
 

@@ -82,7 +82,7 @@ void BM_Ini_Ours(benchmark::State& state) {
     Ini::Configuration configuration = Ini::Configuration::LoadFromString(text);
     benchmark::DoNotOptimize(&configuration);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(TextUtf8().size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(TextUtf8().size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Ini_Ours)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +92,7 @@ void BM_Ini_OursFromUtf8(benchmark::State& state) {
     Ini::Configuration configuration = Ini::Configuration::LoadFromString(Platform::Utf8ToUtf16(bytes));
     benchmark::DoNotOptimize(&configuration);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes.size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Ini_OursFromUtf8)->Unit(benchmark::kMillisecond);
 
@@ -117,7 +117,7 @@ void BM_Ini_Inih(benchmark::State& state) {
     settings = 0;
     benchmark::DoNotOptimize(ini_parse_string(text.c_str(), CountSetting, &settings));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(text.size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Ini_Inih)->Unit(benchmark::kMillisecond);
 #endif
@@ -151,7 +151,7 @@ void BM_Ini_SimpleIni(benchmark::State& state) {
     LoadSimpleIni(ini, text);
     benchmark::DoNotOptimize(&ini);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(text.size() * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Ini_SimpleIni)->Unit(benchmark::kMillisecond);
 #endif

@@ -122,7 +122,7 @@ void BM_Json_Ours(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Json_Ours);
 
@@ -232,7 +232,7 @@ void BM_Json_RapidJson(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Json_RapidJson);
 #endif
@@ -296,7 +296,7 @@ void BM_Json_NlohmannDump(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Json_NlohmannDump);
 
@@ -311,7 +311,7 @@ void BM_Json_NlohmannBuildAndDump(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes * static_cast<size_t>(state.iterations())));
 }
 BENCHMARK(BM_Json_NlohmannBuildAndDump);
 #endif

@@ -31,11 +31,13 @@ void AppendPattern(std::u16string& out, std::u16string_view pattern, const Platf
     switch (ch) {
       case u'd':
         if (run <= 2) AppendNumber(out, c.Day, run);
-        else out += run == 3 ? format.AbbreviatedDayNames[dayOfWeek] : format.DayNames[dayOfWeek];
+        else out += run == 3 ? format.AbbreviatedDayNames[static_cast<size_t>(dayOfWeek)]
+                        : format.DayNames[static_cast<size_t>(dayOfWeek)];
         break;
       case u'M':
         if (run <= 2) AppendNumber(out, c.Month, run);
-        else out += run == 3 ? format.AbbreviatedMonthNames[c.Month - 1] : format.MonthNames[c.Month - 1];
+        else out += run == 3 ? format.AbbreviatedMonthNames[static_cast<size_t>(c.Month - 1)]
+                        : format.MonthNames[static_cast<size_t>(c.Month - 1)];
         break;
       case u'y':
         if (run <= 2) AppendNumber(out, c.Year % 100, run);

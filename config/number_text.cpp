@@ -82,7 +82,7 @@ std::u16string General(F value, int limit, const NumberFormatInfo& format) {
     Append(out, std::to_string(magnitude));
   } else if (e >= 0) {
     const int whole = e + 1;
-    for (int i = 0; i < whole; ++i) out.push_back(i < n ? static_cast<char16_t>(digits[i]) : u'0');
+    for (int i = 0; i < whole; ++i) out.push_back(i < n ? static_cast<char16_t>(digits[static_cast<size_t>(i)]) : u'0');
     if (n > whole) {
       out += format.DecimalSeparator;
       Append(out, std::string_view(digits).substr(static_cast<size_t>(whole)));

@@ -15,8 +15,8 @@ SettingArrayEnumerator::SettingArrayEnumerator(std::u16string_view text, char16_
   // Only blanks may stand outside the braces; any other character, a tab
   // included, makes the text a single value.
   int32_t p = 0;
-  while (p < n && text_[p] == kBlank) ++p;
-  if (p == n || text_[p] != u'{') {
+  while (p < n && text_[static_cast<size_t>(p)] == kBlank) ++p;
+  if (p == n || text_[static_cast<size_t>(p)] != u'{') {
     finished_ = true;
     wellFormed_ = false;
     return;
@@ -26,10 +26,10 @@ SettingArrayEnumerator::SettingArrayEnumerator(std::u16string_view text, char16_
   depth_ = 1;
 
   int32_t q = n - 1;
-  while (q >= 0 && text_[q] == kBlank) --q;
+  while (q >= 0 && text_[static_cast<size_t>(q)] == kBlank) --q;
   // q >= p here: the opening brace itself stops the backward walk, and when it
   // is the only non-blank character it is no closing brace.
-  if (text_[q] != u'}') {
+  if (text_[static_cast<size_t>(q)] != u'}') {
     finished_ = true;
     wellFormed_ = false;
     return;
@@ -44,7 +44,7 @@ bool SettingArrayEnumerator::Next() {
   const int32_t n = static_cast<int32_t>(text_.size());
   int32_t i = scanIndex_;
   while (i <= closeIndex_) {
-    const char16_t c = text_[i];
+    const char16_t c = text_[static_cast<size_t>(i)];
     if (c == u'{' && !insideQuotes_) {
       ++depth_;
       ++i;
@@ -60,8 +60,8 @@ bool SettingArrayEnumerator::Next() {
       // The run closes at the next quote mark unless a backslash escapes
       // it; then the quote mark met later starts the same search again.
       int32_t j = i + 1;
-      while (j < n && text_[j] != kQuote) ++j;
-      if (j < n && text_[j - 1] != kBackslash) {
+      while (j < n && text_[static_cast<size_t>(j)] != kQuote) ++j;
+      if (j < n && text_[static_cast<size_t>(j - 1)] != kBackslash) {
         insideQuotes_ = false;
         i = j + 1;
       } else {

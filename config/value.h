@@ -37,6 +37,10 @@ struct Decimal {
 // Numeric equality (scale and the sign of zero do not matter).
 bool operator==(const Decimal& a, const Decimal& b);
 
+// GCC's -Wshadow counts the scoped enumerator DateTime as hiding the class
+// of that name, which it cannot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class TypeKind : uint8_t {
   Boolean, Byte, Char, DateTime, Decimal, Double, Enumeration, Int16, Int32,
   Int64, SByte, Single, String, UInt16, UInt32, UInt64,
@@ -44,6 +48,7 @@ enum class TypeKind : uint8_t {
   Array,     // elements of the element type, one or more dimensions
   Other,     // any caller type; only the fallback converter serves it
 };
+#pragma GCC diagnostic pop
 
 class TypeInfo;
 using Type = const TypeInfo*;

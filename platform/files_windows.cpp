@@ -55,7 +55,7 @@ std::u16string ExecutableDirectory() {
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) Fail("Cannot find the executable", u"");
     if (n < buffer.size()) {
-      std::u16string path(buffer.begin(), buffer.begin() + n);
+      std::u16string path(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
       // Everything up to the last separator, kept: "C:\quorvik.exe" gives
       // "C:\", a root that already ends with its separator.
       const size_t cut = path.find_last_of(u"\\/");

@@ -150,7 +150,7 @@ std::u16string Utf32Bytes(std::string_view bytes, bool little) {
   for (; i + 3 < bytes.size(); i += 4) {
     uint32_t v = 0;
     for (int k = 0; k < 4; ++k) {
-      const uint32_t b = static_cast<uint8_t>(bytes[i + (little ? 3 - k : k)]);
+      const uint32_t b = static_cast<uint8_t>(bytes[i + static_cast<size_t>(little ? 3 - k : k)]);
       v = (v << 8) | b;
     }
     if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) v = kReplacement;

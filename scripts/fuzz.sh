@@ -10,7 +10,7 @@ targets=(tests/fuzz/*_fuzz.cpp)
 [ -e "${targets[0]}" ] || { echo "no fuzz targets"; exit 0; }
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVIK_SANITIZE=ON -DQUORVIK_FUZZ=ON -DQUORVIK_BENCH=OFF >/dev/null
+  -DQUORVIK_SANITIZE=ON -DQUORVIK_FUZZ=ON -DQUORVIK_BENCH=OFF -DQUORVIK_WERROR="${QUORVIK_WERROR:-ON}" >/dev/null
 cmake --build build/fuzz
 mkdir -p build/fuzz/artifacts
 export ASAN_OPTIONS=detect_leaks=1

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then a bounded fuzz run.
+# Installs what is missing, checks the generated Unicode tables, builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer and warnings as errors, runs
+# every test, then a bounded fuzz run, then the Windows build's unit tests and
+# end-to-end cases under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 quorvik_ensure_packages
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVIK_SANITIZE=ON
-cmake --build build/test
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j"$(nproc)" --timeout 300
+# The generated Unicode tables must match Debian's Unicode data.
+python3 tools/gen_unicode_tables.py --check
+
+# The ci preset (CMakePresets.json): sanitizers, warnings as errors.
+cmake --preset ci
+cmake --build --preset ci
+ctest --preset ci -j"$(nproc)"
 
 scripts/fuzz.sh "${QUORVIK_FUZZ_SECONDS:-60}"
 

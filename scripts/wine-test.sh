@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows executable and runs its end-to-end cases under
-# Wine, in a fresh 32-bit prefix in a temporary folder (removed afterwards):
+# Cross-builds the Windows executable and the portable unit tests and runs
+# them under Wine, in a fresh 32-bit prefix in a temporary folder (removed
+# afterwards): first the unit tests (tests/CMakeLists.txt: quorvik_unit_tests),
+# once in UTC and again in other zones (the Windows zone rules are the
+# process's own, which Wine takes from TZ; a row for another zone skips), then
+# the end-to-end cases:
 # a whole run against the stand-in ranking server over loopback, the missing
 # gamemd.exe, the second instance refused by the mutex, the newer-version
 # path, and more (tests/wine/wine_cases.py). Bounded in time: every program
@@ -15,12 +19,13 @@ if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; t
   apt-get update -qq
 fi
 # GnuTLS is what Wine's TLS runs on; OpenSSL makes the test certificates.
-quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl
+# GoogleTest for the cross build is compiled from Debian's source package.
+quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl googletest
 
 # The shipped executable, and beside it quorvik_e2e.exe: the same run with
 # the end-to-end main, which reads the server's address from a file beside it
 # (the stand-in server's port is known only when a case runs).
-bash scripts/windows.sh build/windows >/dev/null
+bash scripts/windows.sh build/windows -DQUORVIK_TESTS=ON -DQUORVIK_WERROR="${QUORVIK_WERROR:-ON}" >/dev/null
 
 # The POSIX build's zone answers, to compare the Windows ones with.
 probe=build/test/tools/zone_probe
@@ -43,6 +48,17 @@ trap cleanup EXIT
 
 timeout 180 wineboot -i >/dev/null 2>&1
 timeout 30 wineserver -w || true
+
+# The unit tests: all of them in UTC; then, without the slow file-writing
+# and death tests, in the zones the tests' rows name (Europe/Dublin's rows
+# skip: see tests/support/scoped_env.h).
+unit=build/windows/tests/quorvik_unit_tests.exe
+TZ=UTC LC_ALL=C.UTF-8 timeout 600 wine "$unit" --gtest_brief=1
+for zone in UTC-8 UTC+5 UTC-1 UTC0 America/New_York America/St_Johns Europe/Berlin Europe/Dublin \
+    Australia/Lord_Howe Africa/Casablanca Asia/Kolkata Asia/Shanghai; do
+  echo "unit tests in $zone"
+  TZ=$zone LC_ALL=C.UTF-8 timeout 300 wine "$unit" --gtest_brief=1 '--gtest_filter=-*DeathTest*:*Truncation*'
+done
 
 timeout "${QUORVIK_WINE_SECONDS:-600}" python3 tests/wine/wine_cases.py \
   --exe build/windows/quorvik.exe --test-exe build/windows/quorvik_e2e.exe \

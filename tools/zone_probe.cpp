@@ -28,9 +28,9 @@ int main() {
       std::printf("%lld %d\n", static_cast<long long>(o.OffsetTicks), o.AmbiguousDaylight ? 1 : 0);
     } else if (op == "local") {
       long long ticks = 0;
-      int daylight = 0;
-      in >> ticks >> daylight;
-      std::printf("%lld\n", static_cast<long long>(Platform::OffsetForLocal(ticks, daylight != 0)));
+      int marked = 0;
+      in >> ticks >> marked;
+      std::printf("%lld\n", static_cast<long long>(Platform::OffsetForLocal(ticks, marked != 0)));
     } else if (op == "separator") {
       std::printf("%s\n", Platform::Utf16ToUtf8(Platform::CultureTimeSeparator()).c_str());
     } else if (!op.empty()) {

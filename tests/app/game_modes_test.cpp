@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row("before_the_first", u"A", u"A"), Row("empty", u"", u""),
         Row("already_translated", u"常规作战", u"常规作战"),
         GameModeCase{"absent", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProcessGameModeNames, DashesAreHyphenMinusAndDigitsAscii) {
   const OptionalText& medium = Program::ProcessGameMode(OptionalText(u"Challenge Medium"));

@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/datetime.h"
 #include "support/scoped_env.h"
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"lone_low", u"\xDE00", "\\uFFFD"},
         EscapeCase{"pair_reversed", u"\xDE00\xD83D", "\\uFFFD\\uFFFD"},
         EscapeCase{"two_highs_then_low", u"\xD83D\xD83D\xDE00", "\\uFFFD\\uD83D\\uDE00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 int64_t Ticks(int y, int mo, int d, int h, int mi, int s, int64_t fraction = 0) {
   int64_t t = 0;
@@ -88,7 +89,14 @@ class JsonDateTimeZoned : public testing::TestWithParam<DateTimeCase> {};
 TEST_P(JsonDateTimeZoned, WritesIsoFormWithOffsetOfItsKind) {
   const auto& c = GetParam();
   std::optional<TestSupport::ScopedZone> zone;
-  if (c.tz) zone.emplace(c.tz);
+  if (c.tz) {
+    zone.emplace(c.tz);
+    QUORVIK_SKIP_UNLESS_ZONE_APPLIES(*zone);
+  }
+#ifdef _WIN32
+  if (std::string_view(c.name).starts_with("seconds_offset"))
+    GTEST_SKIP() << "Windows zone rules have no local mean time: for 1900 they give the modern offset";
+#endif
   JsonWriter writer;
   writer.WriteStartObject();
   writer.WriteDateTime(JsonEncodedText(u"d"), c.value);
@@ -135,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "1900-06-01T12:00:00+08:05"},
         DateTimeCase{"seconds_offset_negative", "Europe/Dublin", DateTime(Ticks(1900, 6, 1, 12, 0, 0), kLocal),
                      "1900-06-01T12:00:00-00:25"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(JsonWriter, PlacesSeparatorsAndWritesEveryValueForm) {
   const JsonEncodedText a(u"a"), b(u"b"), c(u"c"), d(u"d"), e(u"e"), f(u"f"), g(u"g"), h(u"h"), i(u"i");

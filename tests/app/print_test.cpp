@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/captured_output.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // HH<sep>mm<sep>ss at the start of the text, on the 24-hour clock.
 bool IsTimeStamp(const std::string& s, char sep) {
   if (s.size() < 8 || s[2] != sep || s[5] != sep) return false;
-  for (int i : {0, 1, 3, 4, 6, 7})
+  for (unsigned i : {0u, 1u, 3u, 4u, 6u, 7u})
     if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
   const int h = (s[0] - '0') * 10 + (s[1] - '0');
   return h < 24 && s[3] < '6' && s[6] < '6';
@@ -33,7 +34,7 @@ TEST_P(PrintLine, WritesTimeBarAndMessageThenCrLf) {
   Quorvik::Helper::Print(GetParam().message);
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(IsTimeStamp(out, ':')) << out;
-  EXPECT_EQ(out.substr(8), GetParam().tail);
+  EXPECT_EQ(out.substr(8), TestSupport::AsCaptured(GetParam().tail));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"empty", u"", " | \r\n"},
                     PrintCase{"two_lines", u"one\r\ntwo", " | one\r\ntwo\r\n"},
                     PrintCase{"non_ascii", u"\u00E9", " | \xC3\xA9\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct LocaleCase {
   const char* name;
@@ -63,7 +64,7 @@ TEST_P(PrintLocalized, UsesTheCulturesTimeSeparator) {
   const std::string out = testing::internal::GetCapturedStdout();
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_TRUE(IsTimeStamp(out, GetParam().separator)) << out;
-  EXPECT_EQ(out.substr(8), " | x\r\n");
+  EXPECT_EQ(out.substr(8), TestSupport::AsCaptured(" | x\r\n"));
 }
 
 // fi_FI writes times as 21.05.03; zh_CN as 21时05分03秒, with units after
@@ -72,6 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Locales, PrintLocalized,
                          testing::Values(LocaleCase{"fi_FI", "fi_FI.UTF-8", '.'},
                                          LocaleCase{"de_DE", "de_DE.UTF-8", ':'},
                                          LocaleCase{"zh_CN", "zh_CN.UTF-8", ':'}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -51,6 +51,7 @@ MatchStatistics SampleMatch() {
 
 TEST(SourceGenerationContextZoned, WritesOneMatchWithTwoPlayersToTheByte) {
   TestSupport::ScopedZone zone("UTC-8");
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   const std::vector<MatchStatistics> chunk{SampleMatch()};
   EXPECT_EQ(
       SourceGenerationContext::Serialize(chunk),
@@ -96,7 +97,7 @@ TEST(SourceGenerationContext, WritesEmptyListAndAbsentValuesAsTheirForms) {
 
 TEST(SourceGenerationContext, SerialisesASubRangeOfTheMatches) {
   std::vector<MatchStatistics> matches(3);
-  for (int i = 0; i < 3; ++i) matches[i].GameID = i + 1;
+  for (int i = 0; i < 3; ++i) matches[static_cast<size_t>(i)].GameID = i + 1;
   const std::string text = SourceGenerationContext::Serialize(Quorvik::MatchStatisticsList(matches).subspan(1, 2));
   EXPECT_EQ(text.find("\"GameID\":1,"), std::string::npos);
   EXPECT_NE(text.find("\"GameID\":2,"), std::string::npos);

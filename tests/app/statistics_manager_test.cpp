@@ -1,11 +1,13 @@
 #include "app/statistics_manager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#ifndef _WIN32
 #include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "support/captured_output.h"
 #include "support/dscore_builder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -53,12 +56,13 @@ std::u16string Path(const std::filesystem::path& p) { return Platform::Utf8ToUtf
 bool AreStatusLines(const std::string& output, const std::vector<std::string>& messages) {
   std::string rest = output;
   for (const std::string& message : messages) {
-    if (rest.size() < 11 + message.size() + 2) return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7})
+    const std::string line = TestSupport::AsCaptured(message + "\r\n");
+    if (rest.size() < 11 + line.size()) return false;
+    for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
       if (rest[i] < '0' || rest[i] > '9') return false;
     if (rest[2] != ':' || rest[5] != ':' || rest.compare(8, 3, " | ") != 0) return false;
-    if (rest.compare(11, message.size() + 2, message + "\r\n") != 0) return false;
-    rest.erase(0, 11 + message.size() + 2);
+    if (rest.compare(11, line.size(), line) != 0) return false;
+    rest.erase(0, 11 + line.size());
   }
   return rest.empty();
 }
@@ -146,7 +150,7 @@ std::string Describe(const std::vector<MatchStatistics>& matches) {
 // builder the other tests use is checked against it too.
 
 void Put(std::string& f, size_t at, uint64_t v, int size) {
-  for (int i = 0; i < size; ++i) f[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < size; ++i) f[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 void PutText16(std::string& f, size_t at, std::u16string_view text) {
@@ -396,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{2, 154, 53}, VersionCase{3, 158, 54}, VersionCase{4, 222, 54},
                     VersionCase{5, 222, 57}, VersionCase{6, 223, 57}, VersionCase{7, 223, 57},
                     VersionCase{INT_MIN, 150, 53}, VersionCase{INT_MAX, 223, 57}),
-    [](const auto& info) {
-      const int v = info.param.version;
+    [](const auto& test) {
+      const int v = test.param.version;
       return v < 0 ? "minus" + std::to_string(-static_cast<int64_t>(v)) : "v" + std::to_string(v);
     });
 
@@ -448,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Player(true, true)},
                  true,
                  3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeepRule, KeepsFileOrderAndAppendsToWhatIsThere) {
   DscoreMatch dropped;
@@ -505,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"header_version", 6, 2, 2},
                     // Far more records than the file holds: read until it ends.
                     CountCase{"two_billion", 0, 2'000'000'000, 3}, CountCase{"int_max", 0, INT32_MAX, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RecordCount, ShortHeaderGivesNoMatches) {
   const std::string full = BuildDscore(MakeDscore(6, {KeptMatch()}));
@@ -556,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"high_at_field_end", u"ABCDEFGHIJKLMNO\xD83D", u"ABCDEFGHIJKLMNO\uFFFD"},
         // The surrogates are judged before the NUL between them goes.
         NameCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct VersionTextCase {
   const char* name;
@@ -581,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
         VersionTextCase{"inner_nul", std::string("1\0" "2\0\0\0\0\0", 8), std::u16string(u"1\0" "2\0\0\0\0\0", 8)},
         VersionTextCase{"high_bytes", "1.\xE9\x80\xFF" "abc", u"1.???abc"},
         VersionTextCase{"empty", std::string(8, '\0'), std::u16string(8, u'\0')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The file is read through a 4096-byte buffer. Leading matches without
 // players (dropped) shift the kept match by 223 bytes each; 57 of them put
@@ -670,6 +674,7 @@ class LocalDateTime : public testing::TestWithParam<DateCase> {};
 
 TEST_P(LocalDateTime, TakesTheZonesOffset) {
   TestSupport::ScopedZone zone(GetParam().tz);
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   EXPECT_EQ(StatisticsManager::DecodeDateTime(GetParam().stored), GetParam().expected);
 }
 
@@ -739,6 +744,7 @@ TEST(TimeError, DropsTheRecordAndReadsTheNextFromItsStart) {
 
 TEST(TimeError, LocalValueOutOfRangeIsATimeError) {
   TestSupport::ScopedZone zone("UTC-8");
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   DscoreMatch bad = KeptMatch(1);
   bad.DateAndTime = Local(MaxTicks);
   const ReadResult r = Read(BuildDscore(MakeDscore(6, {bad, KeptMatch(2)})), 6);
@@ -783,13 +789,13 @@ TEST_P(Truncation, KeepsTheCompleteRecordsBeforeTheCutAtEveryLength) {
     for (size_t i = 0; i < ends.size(); ++i)
       if (ends[i] <= length) expected = keptAfter[i];
     const std::vector<MatchStatistics> got = Read(dir, full.substr(0, length), version, false).Matches;
-    ASSERT_EQ(Describe(got), Describe(std::vector<MatchStatistics>(all.begin(), all.begin() + expected)))
+    ASSERT_EQ(Describe(got), Describe(std::vector<MatchStatistics>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(expected))))
         << "cut at " << length;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, Truncation, testing::Values(0, 2, 3, 4, 5, 6),
-                         [](const auto& info) { return "v" + std::to_string(info.param); });
+                         [](const auto& test) { return "v" + std::to_string(test.param); });
 
 TEST(Truncation, TimeErrorRecordCutShortStillPrintsAndKeepsWhatCameBefore) {
   DscoreMatch bad = KeptMatch(2);
@@ -819,6 +825,7 @@ TEST(DatabaseFailure, ReadDatabaseRaisesAndLeavesTheListAsItWas) {
 
 // The constructor ends the process: run it in a child whose console output
 // goes where the death test looks, with no key to wait for.
+#ifndef _WIN32
 void ConstructWithConsoleOnStderr(const std::u16string& path) {
   std::fflush(stdout);
   const int null = open("/dev/null", O_RDONLY);
@@ -829,7 +836,12 @@ void ConstructWithConsoleOnStderr(const std::u16string& path) {
   std::exit(3);
 }
 
+#endif
+
 TEST(DatabaseFailureDeathTest, MissingFileEndsTheProcessWithCodeZero) {
+#ifdef _WIN32
+  GTEST_SKIP() << "The child's console is moved onto the error stream with POSIX descriptors";
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TestSupport::TempDir dir;
   EXPECT_EXIT(ConstructWithConsoleOnStderr(Path(dir.Path() / "Client" / "dscore.dat")),
@@ -837,6 +849,7 @@ TEST(DatabaseFailureDeathTest, MissingFileEndsTheProcessWithCodeZero) {
               "^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\| Can't process gameplay history! Press any key exit!\r\n$");
   EXPECT_EXIT(ConstructWithConsoleOnStderr(Path(dir.Path())), testing::ExitedWithCode(0),
               "Can't process gameplay history! Press any key exit!");
+#endif
 }
 
 TEST(StatisticsManagerConstructor, ReadsVersion6AndReturns) {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"given_encoding_loses_to_other_mark", "\xFF\xFE" "a\0"s, TextEncoding::Utf16BigEndian, u"a"},
         DecodeCase{"given_utf8_loses_to_utf16_mark", "\xFE\xFF\0a"s, TextEncoding::Utf8, u"a"},
         DecodeCase{"given_utf32le_own_mark", "\xFF\xFE\0\0" "a\0\0\0"s, TextEncoding::Utf32LittleEndian, u"a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Loading a file ------------------------------------------------------------
 
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpawnCase{"utf16_file", "\xFF\xFE[\0S\0e\0t\0t\0i\0n\0g\0s\0]\0\n\0N\0a\0m\0e\0=\0\x42\x04\n\0"s, u"\u0442",
                   u""},
         SpawnCase{"invalid_utf8_in_name", "[Settings]\r\nName=Zo\xEB\r\n", u"Zo\uFFFD", u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SpawnIniRefused, BracedNameIsAnArray) {
   TestSupport::TempDir dir;

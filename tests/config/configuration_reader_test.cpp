@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, true},
         ReadCase{"skip_pre_comments_then_element_after_buffered_comment", u"; p\r\nk=v", DEFAULT_HEAD "k={v}\n",
                  false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReaderReads, CommentCharactersAreReadForEveryLine) {
   TestSupport::LibrarySettingsGuard guard;
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"line_number_counts_comment_lines", u"; a\r\n# b\r\nk=v\r\nbad", u"setting assignment expected.", 4},
         ErrorCase{"line_number_with_mixed_breaks", u"a=1\rb=2\n\r\n\rbad", u"setting assignment expected.", 5},
         ErrorCase{"first_error_only", u"[s]\r\nbad\r\n[worse", u"setting assignment expected.", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReaderRefuses, EmptyHeadNameIsAMissingArgumentWithoutLineNumber) {
   for (const std::u16string text : {u"[]", u"[ ]", u"k=v\r\n[\t] ; c"}) {

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Words, BoolConverterLocalized,
                                            BoolRow{"two", u"2", std::nullopt},
                                            BoolRow{"dotted_capital_i_in_yes", u"YES\u0130", std::nullopt},
                                            BoolRow{"kelvin_sign", u"\u212a", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(BoolConverterWritingLocalized, WritesTitleCaseAndReadsBack) {
   const auto& c = Find(Types::Boolean());

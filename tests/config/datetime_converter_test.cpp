@@ -202,6 +202,7 @@ TEST(DateTimeConverterZoned, KnownZones) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.Zone) + " " + Utf16ToUtf8(row.Text));
     TestSupport::ScopedZone zone(row.Zone);
+    if (!zone.Applies()) continue;  // Windows: only rows for the process's own zone
     const MaybeValue got = Read(row.Text);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->Get<DateTime>().Ticks(), row.Local);
@@ -211,16 +212,21 @@ TEST(DateTimeConverterZoned, KnownZones) {
 
 TEST(DateTimeConverterZoned, InstantsOutsideTheRangeAreRejected) {
   TestSupport::ScopedZone zone("UTC");
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   EXPECT_FALSE(Read(u"0001-01-01T00:30:00+01:00").has_value());
   EXPECT_FALSE(Read(u"9999-12-31T23:30:00-01:00").has_value());
   {
     // In range as UTC, out of range as local time.
     TestSupport::ScopedZone east("UTC-3");
-    EXPECT_FALSE(Read(u"9999-12-31T23:00:00Z").has_value());
+    if (east.Applies()) {
+      EXPECT_FALSE(Read(u"9999-12-31T23:00:00Z").has_value());
+    }
   }
   {
     TestSupport::ScopedZone west("UTC+3");
-    EXPECT_FALSE(Read(u"0001-01-01T01:00:00Z").has_value());
+    if (west.Applies()) {
+      EXPECT_FALSE(Read(u"0001-01-01T01:00:00Z").has_value());
+    }
   }
   ASSERT_TRUE(Read(u"0001-01-01T00:00:00Z").has_value());
   EXPECT_EQ(Read(u"0001-01-01T00:00:00Z")->Get<DateTime>().Ticks(), 0);

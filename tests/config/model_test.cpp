@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"deseret_pair_units_unmapped", u"\U00010400", u"\U00010428", false},
         NameCase{"empty_sought", u"a", u"", false},
         NameCase{"none_sought", u"a", std::nullopt, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Lookup, FirstMatchWins) {
   Configuration config;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"empty_text", u"", -1}, SizeCase{"blanks_only", u"   ", -1},
         SizeCase{"opening_brace_alone", u"{", -1}, SizeCase{"opening_brace_and_blanks", u" { ", -1},
         SizeCase{"closing_brace_alone", u"}", -1}, SizeCase{"plain_text", u"abc", -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ArraySize, CountsAgainWhenTheSeparatorChanges) {
   LibrarySettingsGuard guard;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"text_loses_end_quote_marks", Text(u"\"\"a\"b\""), u"a\"b", -1},
         StoreCase{"quoted_braces_become_array", Text(u"\"{x,y}\""), u"{x,y}", 2},
         StoreCase{"text_of_quote_marks_only", Text(u"\"\"\""), u"", -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Storing, NoneReadsAsEmptyText) {
   Setting setting(u"k", std::nullopt);
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"raw_blank", u"a b", u"a b", true}, OutputCase{"raw_hash", u"a#b", u"a#b", true},
         OutputCase{"skip_inline_hash", u"a#b", u"a#b", false, true},
         OutputCase{"skip_inline_blank_still_quoted", u"a b", u"\"a b\"", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OutputQuotingSettings, CommentCharactersComeFromTheLibrarySetting) {
   LibrarySettingsGuard guard;

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"skip_both", Sec(u"s", u"c", u"d"), u"[s]", {.skipInline = true, .skipPre = true}},
         WriteCase{"output_comment_character", Set(u"k", u"v", u"c", u"a\nb"), u"; a\r\n; b\r\nk=v ; c",
                   {.outputCommentChar = u';'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TextFormWrites, FormattingOperationsAlone) {
   Setting setting(u"k", u"v");
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DEFAULT_HEAD "[s]\nk={a} #{b}\n", {.rawValues = true}},
         RoundTripCase{"output_comment_character_not_a_comment_character", {Sec(u"s"), Set(u"k", u"v", u"c")},
                       DEFAULT_HEAD "[s]\nk={v ! c}\n", {.outputCommentChar = u'!'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace Ini

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UpperCase{"georgian_mkhedruli", u'\u10D0', u'\u1C90'},
                     UpperCase{"high_surrogate", u'\xD801', u'\xD801'},
                     UpperCase{"low_surrogate", u'\xDC28', u'\xDC28'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CollationIgnorable, ControlAndFormatCharactersButNotWhiteSpaceControls) {
   for (char32_t cp : {U'\0', U'\x01', U'\x7F', U'\u00AD', U'\u200B', U'\u200D', U'\uFEFF', U'\uFE0F',

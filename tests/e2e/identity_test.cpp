@@ -42,7 +42,7 @@ std::string IdentityOf(const std::u16string& identityText) {
 bool IsIdentityFailure(const ProcessResult& r) {
   const std::string& out = r.Stdout;
   if (r.ExitCode != 0 || out.size() < 8) return false;
-  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
     if (out[i] < '0' || out[i] > '9') return false;
   }
   return out.substr(8) == " | Can't Read ZuZED!\r\nPress Any Key Exit.\r\n";
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"two_pieces_fail", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\nVAL"}}, std::nullopt, kProcessorOnly},
         CutCase{"user_from_first_blank_to_last_hyphen", {{"QUORVIK_STANDIN_USERLINE", "ab cd-ef-gh"}},
                 kDefaultProcessor + kDefaultBaseboard + u" cd-ef"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The length of the LocalGame value shortens the hash text.
 struct LocalGameCase {
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LocalGameCase{"eight", "[Settings]\r\nLocalGame=abcdefgh\r\n", false},
                     LocalGameCase{"nine", "[Settings]\r\nLocalGame=abcdefghi\r\n", false},
                     LocalGameCase{"twenty", "[Settings]\r\nLocalGame=abcdefghijklmnopqrst\r\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GameFolder, AMissingSpawnIniEndsTheIdentityAfterTheCommands) {
   const ProcessResult r = Probe({"online-id"});
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetIdLength,
                                          SetIdCase{"two", "xy", "a9993e", 0}, SetIdCase{"three", "xyz", "a9993", 0},
                                          SetIdCase{"eight", "12345678", "", 0},
                                          SetIdCase{"nine", "123456789", "out-of-range: ", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct NameCase {
   const char* name;
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"no_section", "[Other]\r\nName=Player\r\n", ""},
                     NameCase{"no_setting", "[Settings]\r\nLocalGame=\r\n", ""},
                     NameCase{"empty_file", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GameFolder, PlayerNameIgnoresTheSpawnIniOfTheWorkingDirectory) {
   WriteSpawnIni("[Settings]\r\nName=Beside\r\n");

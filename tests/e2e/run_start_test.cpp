@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"Empty", "", false, ""},
                       VersionCase{"Newer", "1.0.2.0-20250101", false, "1.0.2.0-20250101"},
                       VersionCase{"ControlCharacters", "\x1b[2J\x1b]0;owned\x07" "2.0", false, "?[2J?]0;owned?2.0"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 struct VersionFailureCase {
   const char* Name;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "The character set 'no-such' named by the answer's content type is not supported\\."},
         VersionFailureCase{"NoAnswer", {{"drop", true}}, "Empty reply from server"},
         VersionFailureCase{"Unreachable", nullptr, ".*[Cc]ouldn't connect to server"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // ---------------------------------------------------------------------------
 // Single instance.
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NoClientFolderButSpawnIni", true, "[Settings]\r\nName=Fox\r\n",
                    {"[t] Checking update...", "[t] Can't process gameplay history! Press any key exit!"}, "0\r\n",
                    true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(RunStartTest, ProgressFileThatCannotBeCreatedEndsTheRun) {
   folder_.AddGameExecutable();

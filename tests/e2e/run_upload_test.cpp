@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"OutOfRange", "2147483648", -1,
                      "Can't use the progress file uploadcfg.dat: its number is outside the 32-bit range",
                      "2147483648"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(RunUploadTest, NoKeptMatchLeavesTheProgressFileAlone) {
   DscoreMatch aiOnly = KeptMatch(1);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChunkTest,
                                            ChunkCase{"TwoHundred", 200, {200}},
                                            ChunkCase{"FourHundred", 400, {200, 200}},
                                            ChunkCase{"FourHundredAndOne", 401, {200, 200, 1}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 // ---------------------------------------------------------------------------
 // The server's answers to an upload.
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"UnknownCharset", {{"status", 400}, {"content_type", "text/plain; charset=no-such"}},
                    kFailed + Lines{"The character set 'no-such' named by the answer's content type is not supported."}},
         AnswerCase{"NoAnswer", {{"drop", true}}, kFailed + Lines{"Empty reply from server"}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(RunUploadTest, FailedChunkDoesNotStopTheNext) {
   server_.SetUploadAnswers({{{"status", 500}, {"reason", "Oops"}, {"body", "bad"}}, {{"status", 200}}});
@@ -324,7 +324,7 @@ TEST_F(RunUploadTest, FormOfOneChunkExactly) {
   EXPECT_EQ(uploads[0]["method"], "POST");
   EXPECT_EQ(TestSupport::HeaderOf(uploads[0], "Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(TestSupport::HeaderOf(uploads[0], "Cookie"), "s=1");
-  const std::string json =
+  const std::string chunkJson =
       "[{\"AverageFPS\":0,\"DateAndTime\":\"2024-07-30T02:05:00Z\",\"GameID\":7,"
       "\"GameMode\":\"\\u5E38\\u89C4\\u4F5C\\u6218\",\"GameVersion\":\"1.2\",\"LengthInSeconds\":600,"
       "\"MapIsCoop\":false,\"MapName\":\"North \\u0026 South\",\"NumberOfHumanPlayers\":1,\"SawCompletion\":true,"
@@ -344,7 +344,8 @@ TEST_F(RunUploadTest, FormOfOneChunkExactly) {
       "%22IsAI%22%3Afalse%2C%22Color%22%3A0%7D%5D%7D%5D";
   EXPECT_EQ(uploads[0]["body"], std::string("name=Big+Fox&id=") + kIdentity + "&json=" + encodedJson);
   EXPECT_EQ(TestSupport::FormOf(uploads[0]),
-            (std::vector<std::pair<std::string, std::string>>{{"name", "Big Fox"}, {"id", kIdentity}, {"json", json}}));
+            (std::vector<std::pair<std::string, std::string>>{
+                {"name", "Big Fox"}, {"id", kIdentity}, {"json", chunkJson}}));
 }
 
 // Under every zone and locale of the test runs (the suite's name says so),
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NameEncodingTest,
                                            NameEncodingCase{"Chinese", "\u5E38\u89C4", "%E5%B8%B8%E8%A7%84"},
                                            NameEncodingCase{"OutsideTheBasicPlane", "\U0001F600",
                                                             "%F0%9F%98%80"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 // ---------------------------------------------------------------------------
 // Status lines may reach the console together, but none waits past the next

@@ -59,4 +59,34 @@ TEST(NamedCharset, DecodesOrSaysItDoesNotKnowIt) {
   }
 }
 
+// Legacy charsets: the Windows build decodes them through the code page its
+// name gives (a prefix and digits, or a known alias), the POSIX one through
+// iconv; both must read the same text.
+TEST(NamedCharset, CodePageCharsetsDecodeAlike) {
+  struct Case {
+    const char* Charset;
+    std::string Bytes;
+    std::u16string Text;
+  } cases[] = {
+      {"windows-1251", "\xCF\xF0\xE8", u"\u041F\u0440\u0438"},
+      {"windows-1250", "\x8A", u"\u0160"},
+      {"cp866", "\x8F\xE0\xA8", u"\u041F\u0440\u0438"},
+      {"ibm850", "\x82", u"\u00E9"},
+      {"ibm437", "\x82\xE1", u"\u00E9\u00DF"},
+      {"koi8-r", "\xF0\xD2\xC9", u"\u041F\u0440\u0438"},
+      {"iso-8859-5", "\xBF", u"\u041F"},
+      {"iso-8859-15", "\xA4", u"\u20AC"},
+      {"latin1", "\xE9", u"\u00E9"},
+      {"gbk", "\xD6\xD0", u"\u4E2D"},
+      {"gb2312", "\xD6\xD0", u"\u4E2D"},
+      {"big5", "\xA4\xA4", u"\u4E2D"},
+      {"euc-kr", "\xB0\xA1", u"\uAC00"},
+      {"shift_jis", "\x82\xA0", u"\u3042"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Charset);
+    EXPECT_EQ(DecodeCharset(c.Bytes, c.Charset), std::optional<std::u16string>(c.Text));
+  }
+}
+
 }  // namespace

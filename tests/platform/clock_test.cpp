@@ -32,6 +32,7 @@ class OffsetAtUtcCase : public testing::TestWithParam<UtcCase> {};
 TEST_P(OffsetAtUtcCase, GivesOffsetAndRepeatedHourMark) {
   const auto& c = GetParam();
   ScopedZone zone(c.tz);
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   const Platform::UtcOffset got = Platform::OffsetAtUtc(c.utc);
   EXPECT_EQ(got.OffsetTicks, c.offset);
   EXPECT_EQ(got.AmbiguousDaylight, c.ambiguous);
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         UtcCase{"dublin_repeated_summer", "Europe/Dublin", Ticks(2024, 10, 27, 0, 30), 1 * TicksPerHour, true},
         UtcCase{"dublin_repeated_winter", "Europe/Dublin", Ticks(2024, 10, 27, 1, 30), 0, false},
         UtcCase{"dublin_winter", "Europe/Dublin", Ticks(2024, 1, 15, 12, 0), 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct LocalCase {
   const char* name;
@@ -70,6 +71,7 @@ class OffsetForLocalCase : public testing::TestWithParam<LocalCase> {};
 TEST_P(OffsetForLocalCase, GivesStandardPlusDaylightWhereItApplies) {
   const auto& c = GetParam();
   ScopedZone zone(c.tz);
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   EXPECT_EQ(Platform::OffsetForLocal(c.local, c.daylight), c.offset);
 }
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocalCase{"dublin_repeated_unmarked", "Europe/Dublin", Ticks(2024, 10, 27, 1, 30), false, 0},
         LocalCase{"dublin_repeated_marked", "Europe/Dublin", Ticks(2024, 10, 27, 1, 30), true, 1 * TicksPerHour},
         LocalCase{"dublin_skipped", "Europe/Dublin", Ticks(2024, 3, 31, 1, 30), false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 
@@ -109,6 +111,7 @@ class LocalRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 TEST_P(LocalRoundTrip, OffsetForLocalUndoesOffsetAtUtc) {
   const auto& c = GetParam();
   ScopedZone zone(c.tz);
+  QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   for (const int64_t day : {c.springDay, c.autumnDay}) {
     for (int64_t utc = day - Platform::TicksPerDay; utc < day + Platform::TicksPerDay; utc += 15 * TicksPerMinute) {
       const Platform::UtcOffset at = Platform::OffsetAtUtc(utc);
@@ -126,12 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"st_johns", "America/St_Johns", Ticks(2024, 3, 10, 0, 0), Ticks(2024, 11, 3, 0, 0)},
         RoundTripCase{"lord_howe_half_hour", "Australia/Lord_Howe", Ticks(2024, 10, 6, 0, 0), Ticks(2024, 4, 7, 0, 0)},
         RoundTripCase{"casablanca_ramadan", "Africa/Casablanca", Ticks(2024, 3, 10, 0, 0), Ticks(2024, 4, 14, 0, 0)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The zone rules are loaded once, not on every call: a zone set afterwards
 // (with the tzset() call that the C library asks for) must still be the one
 // the next offsets come from, in both directions of the conversion.
 TEST(ZoneRules, FollowTheZoneSetLast) {
+#ifdef _WIN32
+  GTEST_SKIP() << "The Windows zone rules are the system's zone, which TZ does not change";
+#endif
   const int64_t july = Ticks(2023, 7, 1, 12, 0);
   for (const auto& [tz, hours] : {std::pair{"UTC-8", 8}, std::pair{"America/New_York", -4}, std::pair{"UTC", 0}}) {
     SCOPED_TRACE(tz);

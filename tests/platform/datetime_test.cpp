@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {2000, 2, 29, 0, 0, 0, 0}},
                     CivilCase{"end_of_1600", 504911232000000000 - 10000,
                               {1600, 12, 31, 23, 59, 59, 9990000}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CivilRejects, OutOfRangeFields) {
   int64_t t = 0;

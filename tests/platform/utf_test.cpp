@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         Utf8Case{"truncated_four_byte_at_end", "\xF0\x9F\x98", u"\uFFFD"},
         Utf8Case{"ff_byte", "\xFF", u"\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Utf16Encode, LoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(Platform::Utf16ToUtf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         SurrogateCase{"reversed_pair", u"\xDE00\xD83D", u"\uFFFD\uFFFD"},
         SurrogateCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
         SurrogateCase{"high_nul_low", std::u16string(u"\xD83D\0\xDE00", 3), std::u16string(u"\uFFFD\0\uFFFD", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct FieldCase {
   const char* name;
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"},
         FieldCase{"wider_than_any_field", std::u16string(70, u'z') + std::u16string(u"\0\xD800", 2),
                   std::u16string(70, u'z') + u"\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Utf16LeField, OddTrailingByteBecomesReplacement) {
   EXPECT_EQ(Platform::Utf16LeFieldToUtf16(std::string("A\0\0\0B", 5)), u"A\uFFFD");

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"InvalidUtf8Replaced",
                    {{"status", 200}, {"content_type", "text/plain; charset=utf-8"}, {"body_base64", "Yf9i"}}, 200,
                    u"OK", u"a\ufffdb"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(HttpClientTest, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
   server_.SetControl({{"routes", {{"/a", {{{"status", 200}, {"content_type", "text/plain; charset=no-such"}}}}}}});
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProxyCase{"HttpsProxyNotForHttp", {{"HTTPS_PROXY", "$CLOSED"}}, false},
                       ProxyCase{"UpperNoProxy", {{"HTTP_PROXY", "$CLOSED"}, {"NO_PROXY", "127.0.0.1"}}, false},
                       ProxyCase{"LowerNoProxy", {{"ALL_PROXY", "$CLOSED"}, {"no_proxy", "127.0.0.1"}}, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // TLS: the server's certificate must be trusted; verification is never off.
 class HttpTlsTest : public ::testing::Test {

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         HashCase{"surrogate_pair_is_one", u"a\U0001F600b", Helper::CalculateSHA1ForString(u"a?b")},
         HashCase{"lone_surrogates_are_one_each", u"\xDC00\xD800x\xD800", Helper::CalculateSHA1ForString(u"??x?")},
         HashCase{"nul_and_del_are_ascii", std::u16string(u"\0\x7F", 2), u"1d2725b53e3f3dff1b38a0a5e7710244ff8cc5fa"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Sha1ForString, TextsDifferingOnlyInWhichNonAsciiCharactersStandThereHashAlike) {
   EXPECT_EQ(Helper::CalculateSHA1ForString(u"CPU\u00E9-\u4E2D"), Helper::CalculateSHA1ForString(u"CPU\u00FC-\u00A0"));
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"user_without_blank_fails", WithUserLine(u"abcd-ef"), std::nullopt},
         CutCase{"user_without_hyphen_fails", WithUserLine(u"ab cdef"), std::nullopt},
         CutCase{"user_last_hyphen_before_first_blank_fails", WithUserLine(u"a-b cd"), std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IdentityText, NonAsciiCharactersOfTheOutputsHashAsQuestionMarks) {
   const std::u16string taken = u"\u00FC1\u4E2D" + kDefaultBaseboard + kDefaultUser;
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OnlineIdDeathTest,
                                                    "ran: wmic cpu get processorid\r\n"},
                                          WholeCase{"uncut_user_output_after_all_commands",
                                                    WithUserLine(u"ab cdef"), RAN_ALL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OnlineIdDeathTest, AFailingRunnerPrintsItsReasonOnceAndEndsTheRun) {
   EXPECT_EXIT(

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"utf8_decoded", "printf '\\303\\251\\342\\202\\254'", u"\u00E9\u20AC"},
         OutputCase{"error_stream_discarded", "echo out; echo err >&2", u"out\n"},
         OutputCase{"metacharacters_reach_the_interpreter", "echo 'a;b' | tr ';' '&'", u"a&b\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RunCommand, ACommandThatReadsTheInputCannotKeepTheInterpreterWaiting) {
   // Whether the command or the interpreter gets "exit", the end of input

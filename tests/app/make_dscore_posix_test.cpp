@@ -92,9 +92,9 @@ TEST_P(WriterMatchesBuilder, EveryFieldInEveryVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, WriterMatchesBuilder, testing::Values(-1, 0, 1, 2, 3, 4, 5, 6, 9),
-                         [](const auto& info) {
-                           return info.param < 0 ? "minus" + std::to_string(-info.param)
-                                                 : "v" + std::to_string(info.param);
+                         [](const auto& test) {
+                           return test.param < 0 ? "minus" + std::to_string(-test.param)
+                                                 : "v" + std::to_string(test.param);
                          });
 
 struct DateFormCase {
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateFormCase{"year1_wraps", R"({"date": "0001-01-01", "kind": "local", "offset": "+01:00"})",
                      (uint64_t{1} << 63) | ((uint64_t{1} << 62) - kHour)},
         DateFormCase{"max", R"({"date": "9999-12-31 23:59:59.9999999"})", 3'155'378'975'999'999'999}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WriterGenerate, SameSeedSameFileAndTheReaderReadsEveryRecord) {
   TempDir dir;

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ConsoleWaitKeyTerminal,
     testing::Values(KeyCase{"letter", "x", "x"}, KeyCase{"non_ascii", "\xC3\xA9", "\xC3\xA9"},
                     KeyCase{"arrow_key_shows_nothing", "\x1B[A", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 enum class Input { OpenEmptyPipe, PipeWithAKey, DevNull };
 
@@ -136,8 +136,8 @@ TEST_P(ConsoleWaitKeyRedirected, ReturnsAtOnceAndEchoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ConsoleWaitKeyRedirected,
                          testing::Values(Input::OpenEmptyPipe, Input::PipeWithAKey, Input::DevNull),
-                         [](const auto& info) {
-                           switch (info.param) {
+                         [](const auto& test) {
+                           switch (test.param) {
                              case Input::OpenEmptyPipe: return std::string("open_empty_pipe");
                              case Input::PipeWithAKey: return std::string("pipe_with_a_key");
                              default: return std::string("dev_null");
