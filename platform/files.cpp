@@ -1,5 +1,6 @@
 // The parts of the files facility that are the same on every system.
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -14,7 +15,8 @@ std::string ReadAllBytes(std::u16string_view path) {
   // no growing copies; one byte more lets the end be seen without a regrowth.
   std::error_code error;
   const std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(std::u16string(path)), error);
-  size_t capacity = error || hint > (size_t{1} << 40) ? 65536 : static_cast<size_t>(hint) + 1;
+  const size_t capacity =
+      error || hint >= std::numeric_limits<size_t>::max() / 2 ? size_t{65536} : static_cast<size_t>(hint) + 1;
   std::string bytes(capacity, '\0');
   size_t size = 0;
   for (;;) {

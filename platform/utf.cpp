@@ -38,7 +38,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
       uint64_t word;
       std::memcpy(&word, p + i, 8);
       if (word & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) o[k] = p[i + k];
+      for (size_t k = 0; k < 8; ++k) o[k] = p[i + k];
       o += 8;
       i += 8;
     }
