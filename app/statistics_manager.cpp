@@ -113,6 +113,70 @@ PlayerStatistics ReadPlayer(FieldReader& in, int32_t version) {
   return p;
 }
 
+// The bytes of a match record without its players in the given version: no
+// record is shorter, so the file's size bounds how many it can hold.
+size_t MatchRecordBytes(int32_t version) {
+  return 22u + (version > 0 ? 4u : 0u) + (version > 3 ? 128u : 64u) + 64u + (version > 2 ? 4u : 0u) + (version > 5 ? 1u : 0u);
+}
+
+// Reads the next match record and its players into match, a new record.
+// Returns whether the match is kept: its date-time decodes and one of its
+// players is the local player as a human. A date-time that does not decode
+// writes the time-error status line at once; the rest of the record is read
+// all the same. Raises DatabaseEnded and Platform::FileError.
+bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
+  match.LengthInSeconds = in.Int32();
+  match.GameVersion = in.Ascii(8);
+  const std::optional<Platform::DateTime> date = StatisticsManager::DecodeDateTime(in.UInt64());
+  if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
+  else match.DateAndTime = *date;
+  match.SawCompletion = in.Boolean();
+  const int32_t playerCount = in.ByteNumber();
+  if (version > 0) match.AverageFPS = in.Int32();
+  match.MapName = in.Utf16(version > 3 ? 64 : 32);
+  match.GameMode = in.Utf16(32);
+  if (version > 2) match.GameID = in.Int32();
+  if (version > 5) match.IsValidForStar = in.Boolean();
+  bool localHuman = false;
+  match.Players.reserve(static_cast<size_t>(playerCount));
+  for (int32_t i = 0; i < playerCount; ++i) {
+    const PlayerStatistics& player = match.Players.emplace_back(ReadPlayer(in, version));
+    if (!player.IsAI) ++match.NumberOfHumanPlayers;
+    if (player.IsLocalPlayer && !player.IsAI) localHuman = true;
+  }
+  return date && localHuman;
+}
+
+// Reads the record count and then the records, appending the kept matches
+// to matches. A file cut short (still being written, or a partial copy) ends
+// the list after the last complete record. Raises Platform::FileError, with
+// a partial record possibly left at the end of matches.
+void ReadMatches(FieldReader& in, int32_t version, uint64_t fileSize, std::vector<MatchStatistics>& matches) {
+  int32_t count = 0;
+  try {
+    count = in.Int32();
+  } catch (const DatabaseEnded&) {
+    return;
+  }
+  if (count <= 0) return;
+  // Room for every record the file can hold, once, rather than growing the
+  // list by copies as the records come.
+  const uint64_t fits = (fileSize > 8 ? fileSize - 8 : 0) / MatchRecordBytes(version);
+  matches.reserve(matches.size() + static_cast<size_t>(std::min<uint64_t>(fits, static_cast<uint64_t>(count))));
+  for (int32_t record = 0; record < count; ++record) {
+    // Each record is read where it is kept; a dropped one is taken off again.
+    MatchStatistics& match = matches.emplace_back();
+    bool kept = false;
+    try {
+      kept = ReadMatch(in, version, match);
+    } catch (const DatabaseEnded&) {
+      matches.pop_back();
+      return;
+    }
+    if (!kept) matches.pop_back();
+  }
+}
+
 }  // namespace
 
 StatisticsManager::StatisticsManager(std::u16string_view path) {
@@ -128,37 +192,10 @@ void StatisticsManager::ReadDatabase(std::u16string_view path, int32_t version) 
   const size_t keptBefore = Matches.size();
   try {
     Platform::ReadOnlyFile file(path);
+    const uint64_t size = file.Size();
     file.Seek(4);
     FieldReader in(file);
-    try {
-      const int32_t count = in.Int32();
-      for (int32_t record = 0; record < count; ++record) {
-        MatchStatistics match;
-        match.LengthInSeconds = in.Int32();
-        match.GameVersion = in.Ascii(8);
-        const std::optional<Platform::DateTime> date = DecodeDateTime(in.UInt64());
-        if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
-        else match.DateAndTime = *date;
-        match.SawCompletion = in.Boolean();
-        const int32_t playerCount = in.ByteNumber();
-        if (version > 0) match.AverageFPS = in.Int32();
-        match.MapName = in.Utf16(version > 3 ? 64 : 32);
-        match.GameMode = in.Utf16(32);
-        if (version > 2) match.GameID = in.Int32();
-        if (version > 5) match.IsValidForStar = in.Boolean();
-        bool localHuman = false;
-        match.Players.reserve(static_cast<size_t>(playerCount));
-        for (int32_t i = 0; i < playerCount; ++i) {
-          PlayerStatistics& player = match.Players.emplace_back(ReadPlayer(in, version));
-          if (!player.IsAI) ++match.NumberOfHumanPlayers;
-          if (player.IsLocalPlayer && !player.IsAI) localHuman = true;
-        }
-        if (date && localHuman) Matches.push_back(std::move(match));
-      }
-    } catch (const DatabaseEnded&) {
-      // A file cut short (still being written, or a partial copy): the
-      // complete records before the cut are kept, the partial one is not.
-    }
+    ReadMatches(in, version, size, Matches);
   } catch (...) {
     Matches.erase(Matches.begin() + static_cast<std::ptrdiff_t>(keptBefore), Matches.end());
     throw;

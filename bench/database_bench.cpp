@@ -1,14 +1,20 @@
 // The match database read: StatisticsManager on databases of 1,000, 10,000
-// and 100,000 matches of 8 players, against the floor, the same file read
-// into memory with plain read calls. The files are written once into the
-// build folder and stay in the page cache, so both sides read from memory.
+// and 100,000 matches of 8 players.
 //
-// A run reads its database once, early, into memory the process has not
-// used before. Each iteration here starts from such a heap too (FreshHeap,
-// untimed), for both sides: otherwise the floor's buffer would be carved out
-// of the records the previous benchmark freed, already mapped, and each
-// side's cost would depend on which benchmark ran before it. The floor into
-// a buffer mapped already is shown beside, for scale.
+// The headline rows compare fresh processes (bench/fresh/database_read.cpp),
+// as a run reads its database once, early, into memory the process has never
+// used: ours against the file read in 4096-byte calls (the reader's own
+// pattern) with every byte touched, against the file mapped and passed over
+// once, and against the file read into a new buffer of its size. The files
+// are written once into the build folder and stay in the page cache, so all
+// sides read from memory; each side's figure is the median CPU time (page
+// faults included) of rounds whose order rotates.
+//
+// The in-process rows below them show where the time goes. Each iteration
+// there starts from a fresh heap too (FreshHeap, untimed), for both sides:
+// otherwise the floor's buffer would be carved out of the records the
+// previous benchmark freed, already mapped, and each side's cost would
+// depend on which benchmark ran before it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,12 +24,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/statistics_manager.h"
 #include "bench/comparison.h"
+#include "bench/process.h"
 #include "bench/sample_data.h"
 #include "platform/utf.h"
 
@@ -148,14 +160,92 @@ void BM_Database_RecordsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Database_RecordsOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// The fresh-process sides, in the probe's words.
+constexpr std::array<const char*, 4> kFreshModes{"ours", "read4096", "mmap", "whole"};
+
+struct FreshTimes {
+  bool Measured = false;
+  std::string Note;
+  std::array<double, 4> Median{};  // CPU seconds, in the order of kFreshModes
+};
+
+// Runs the probe on the 100,000-match database: rounds of the four sides,
+// each round starting one side later. Measured once for all the rows.
+const FreshTimes& Fresh() {
+  static const FreshTimes times = [] {
+    FreshTimes t;
+    const char* text = std::getenv("QUORVIK_BENCH_FRESH_ROUNDS");
+    const int rounds = text && std::atoi(text) > 0 ? std::atoi(text) : 9;
+    const std::string path = SampleDatabase(100'000);
+    const std::filesystem::path folder = std::filesystem::path(QUORVIK_BINARY_DIR) / "bench-data";
+    std::array<std::vector<double>, 4> cpu;
+    for (int r = 0; r < rounds; ++r) {
+      for (size_t k = 0; k < kFreshModes.size(); ++k) {
+        const size_t side = (k + static_cast<size_t>(r)) % kFreshModes.size();
+        const std::filesystem::path out = folder / "fresh-read.out";
+        if (TimedRun({QUORVIK_FRESH_READ, kFreshModes[side], path}, folder, ChildEnvironment(), out,
+                     folder / "fresh-read.err") < 0) {
+          t.Note = std::string("the probe failed on ") + kFreshModes[side];
+          return t;
+        }
+        const std::string line = ReadWholeFile(out);
+        cpu[side].push_back(std::strtod(line.c_str(), nullptr));
+        if (side == 0 && std::strtoull(line.c_str() + line.rfind(' '), nullptr, 10) != 100'000) {
+          t.Note = "the reader did not keep every match of the sample";
+          return t;
+        }
+      }
+    }
+    for (size_t side = 0; side < kFreshModes.size(); ++side) t.Median[side] = Median(cpu[side]);
+    t.Measured = true;
+    return t;
+  }();
+  return times;
+}
+
+Measurement FreshRow(size_t peerSide) {
+  const FreshTimes& t = Fresh();
+  Measurement m;
+  if (!t.Measured) {
+    m.Note = t.Note;
+    return m;
+  }
+  char ours[32], peer[32];
+  std::snprintf(ours, sizeof ours, "%.2f ms", t.Median[0] * 1e3);
+  std::snprintf(peer, sizeof peer, "%.2f ms", t.Median[peerSide] * 1e3);
+  m.Measured = true;
+  m.Ours = ours;
+  m.Peer = peer;
+  m.Ratio = t.Median[0] / t.Median[peerSide];
+  return m;
+}
+
 [[maybe_unused]] const bool registered = [] {
+  AddMeasuredRow({.Order = 10,
+                  .Name = "Database/Fresh",
+                  .Row = "Database read, 100000 matches, fresh processes: vs 4096-byte reads touching every byte",
+                  .Limit = 1.5,
+                  .Target = "within 1.5x (<= 1.5)",
+                  .Measure = [] { return FreshRow(1); }});
+  AddMeasuredRow({.Order = 10,
+                  .Name = "Database/Fresh",
+                  .Row = "Database read, 100000 matches, fresh processes: vs mmap, one pass over every byte",
+                  .Limit = 0,
+                  .Target = "-",
+                  .Measure = [] { return FreshRow(2); }});
+  AddMeasuredRow({.Order = 10,
+                  .Name = "Database/Fresh",
+                  .Row = "  fresh processes: vs the file read into a new buffer of its size",
+                  .Limit = 0,
+                  .Target = "-",
+                  .Measure = [] { return FreshRow(3); }});
   for (const char* n : {"1000", "10000", "100000"}) {
-    AddComparison({.Order = 10,
-                   .Row = std::string("Database read, ") + n + " matches: vs read() floor",
+    AddComparison({.Order = 12,
+                   .Row = std::string("  in process, ") + n + " matches: vs read() into a new buffer",
                    .Ours = std::string("BM_Database_Ours/") + n,
                    .Peer = std::string("BM_Database_ReadFloor/") + n,
-                   .Limit = std::string(n) == "100000" ? 4.0 : 0,
-                   .Target = std::string(n) == "100000" ? "within 4x (<= 4)" : "-"});
+                   .Limit = 0,
+                   .Target = "-"});
   }
   // Linear cost: the time per match at 10,000 and 100,000 matches against
   // that at 1,000.
@@ -170,19 +260,19 @@ BENCHMARK(BM_Database_RecordsOnly)->Arg(100'000)->Unit(benchmark::kMillisecond);
                    .Target = "flat (<= 1.5)"});
   }
   AddComparison({.Order = 12,
-                 .Row = "  100000: vs read() into a buffer mapped already",
+                 .Row = "  in process, 100000: vs read() into a buffer mapped already",
                  .Ours = "BM_Database_Ours/100000",
                  .Peer = "BM_Database_ReadIntoMappedBuffer/100000",
                  .Limit = 0,
                  .Target = "-"});
   AddComparison({.Order = 12,
-                 .Row = "  of which 4096-byte read calls alone, 100000: vs floor",
-                 .Ours = "BM_Database_Read4096/100000",
-                 .Peer = "BM_Database_ReadFloor/100000",
+                 .Row = "  in process, 100000: vs 4096-byte read calls, bytes untouched",
+                 .Ours = "BM_Database_Ours/100000",
+                 .Peer = "BM_Database_Read4096/100000",
                  .Limit = 0,
                  .Target = "-"});
   AddComparison({.Order = 12,
-                 .Row = "  of which the records alone (no file), 100000: vs floor",
+                 .Row = "  of which the records alone (no file), 100000: vs read() into a new buffer",
                  .Ours = "BM_Database_RecordsOnly/100000",
                  .Peer = "BM_Database_ReadFloor/100000",
                  .Limit = 0,

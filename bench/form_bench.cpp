@@ -1,8 +1,10 @@
 // The form encoding of one chunk's JSON text (200 matches of 8 players), as
 // the run posts it in the field "json": ours against libcurl's
-// curl_easy_escape on the same text. libcurl writes a blank as %20 where
-// ours writes "+"; the JSON text holds few blanks, so both write nearly the
-// same bytes.
+// curl_easy_escape on the same text. The headline starts where the run
+// starts, from the JSON writer's bytes; the run's path today takes them to
+// the program's UTF-16 text and encodes that, so the row pays that step.
+// libcurl writes a blank as %20 where ours writes "+"; its output is checked
+// equal to ours but for that.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -54,7 +56,7 @@ void BM_Form_OursFromJsonBytes(benchmark::State& state) {
     std::string form = Quorvik::EncodeFormBytes(json);
     benchmark::DoNotOptimize(form.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(json.size() * state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(json.size()) * state.iterations());
 }
 BENCHMARK(BM_Form_OursFromJsonBytes);
 
@@ -64,6 +66,17 @@ void BM_Form_CurlEscape(benchmark::State& state) {
   if (curl == nullptr) {
     state.SkipWithError("curl_easy_init failed");
     return;
+  }
+  {
+    char* form = curl_easy_escape(curl, json.data(), static_cast<int>(json.size()));
+    std::string theirs(form);
+    curl_free(form);
+    for (size_t at = 0; (at = theirs.find("%20", at)) != std::string::npos; ++at) theirs.replace(at, 3, "+");
+    if (theirs != Quorvik::EncodeFormText(Platform::Utf8ToUtf16(json))) {
+      curl_easy_cleanup(curl);
+      state.SkipWithError("curl's form differs from ours beyond \"+\" for \"%20\"");
+      return;
+    }
   }
   for (auto _ : state) {
     char* form = curl_easy_escape(curl, json.data(), static_cast<int>(json.size()));
@@ -77,17 +90,17 @@ BENCHMARK(BM_Form_CurlEscape);
 
 [[maybe_unused]] const bool registered = [] {
   AddComparison({.Order = 30,
-                 .Row = "Form encoding of the chunk's JSON: vs curl_easy_escape",
-                 .Ours = "BM_Form_Ours",
-                 .Peer = "BM_Form_CurlEscape",
-                 .Limit = 1,
-                 .Target = "faster (< 1)"});
-  AddComparison({.Order = 31,
-                 .Row = "  the same from the JSON bytes (UTF-16 step included)",
+                 .Row = "Form encoding of the chunk's JSON, from its bytes (via UTF-16): vs curl_easy_escape",
                  .Ours = "BM_Form_OursFromJsonBytes",
                  .Peer = "BM_Form_CurlEscape",
                  .Limit = 1,
                  .Target = "faster (< 1)"});
+  AddComparison({.Order = 31,
+                 .Row = "  the encoding alone, from the UTF-16 text",
+                 .Ours = "BM_Form_Ours",
+                 .Peer = "BM_Form_CurlEscape",
+                 .Limit = 0,
+                 .Target = "-"});
   return true;
 }();
 

@@ -252,7 +252,7 @@ class ContentDigest {
 
  private:
   void Mix(std::string_view text) {
-    for (unsigned char c : text) hash_ = (hash_ ^ c) * 0x100000001B3ull;
+    for (const char c : text) hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     hash_ = (hash_ ^ 0x1F) * 0x100000001B3ull;
   }
   size_t sections_ = 0, settings_ = 0;

@@ -2,11 +2,13 @@
 // RapidJSON's Writer and nlohmann::json's dump, both set to escape every
 // non-ASCII character as \u escapes.
 //
-// The peers know no date-time, so they are handed the date-time text made
-// by the same clock routines our writer uses, inside the timed loop; their
-// output is the same document but for their own escaping of the HTML
+// The peers know no date-time, so they are handed each match's date-time
+// text ready-made (written once, before the timed loops, by the same clock
+// routines our writer uses), while ours formats its dates inside the loop;
+// their output is the same document but for their own escaping of the HTML
 // characters (they leave & ' + < > ` as they are) and nlohmann's lower-case
-// hexadecimal digits.
+// hexadecimal digits. nlohmann's build plus dump is the headline: what a
+// user who has the match records would do with that library per chunk.
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +76,19 @@ size_t FormatDateTime(Platform::DateTime value, Char* out) {
   }
   for (int i = 0; i < n; ++i) out[i] = static_cast<Char>(text[i]);
   return static_cast<size_t>(n);
+}
+
+// The date-time texts of the chunk's matches, in order, for the peers.
+const std::vector<std::string>& ChunkDates() {
+  static const std::vector<std::string> dates = [] {
+    std::vector<std::string> out;
+    for (const Quorvik::MatchStatistics& m : Chunk()) {
+      char text[48];
+      out.emplace_back(text, FormatDateTime(m.DateAndTime, text));
+    }
+    return out;
+  }();
+  return dates;
 }
 
 // A JSON text with the escapes that differ between the writers undone: the
@@ -145,15 +160,26 @@ void RapidKey(RapidWriter& w, const char16_t (&name)[N]) {
   w.Key(name, N - 1);
 }
 
-void RapidChunk(RapidWriter& w, const std::vector<Quorvik::MatchStatistics>& matches) {
+// The date-time texts as the writer's source encoding holds them.
+const std::vector<std::u16string>& RapidDates() {
+  static const std::vector<std::u16string> dates = [] {
+    std::vector<std::u16string> out;
+    for (const std::string& d : ChunkDates()) out.push_back(Platform::Utf8ToUtf16(d));
+    return out;
+  }();
+  return dates;
+}
+
+void RapidChunk(RapidWriter& w, const std::vector<Quorvik::MatchStatistics>& matches,
+                const std::vector<std::u16string>& dates) {
   w.StartArray();
-  for (const Quorvik::MatchStatistics& m : matches) {
+  for (size_t i = 0; i < matches.size(); ++i) {
+    const Quorvik::MatchStatistics& m = matches[i];
     w.StartObject();
     RapidKey(w, u"AverageFPS");
     w.Int(m.AverageFPS);
     RapidKey(w, u"DateAndTime");
-    char16_t date[48];
-    w.String(date, static_cast<rapidjson::SizeType>(FormatDateTime(m.DateAndTime, date)));
+    w.String(dates[i].data(), static_cast<rapidjson::SizeType>(dates[i].size()));
     RapidKey(w, u"GameID");
     w.Int(m.GameID);
     RapidKey(w, u"GameMode");
@@ -219,14 +245,15 @@ void BM_Json_RapidJson(benchmark::State& state) {
   {
     RapidBuffer buffer;
     RapidWriter writer(buffer);
-    RapidChunk(writer, matches);
+    RapidChunk(writer, matches, RapidDates());
     if (!SameDocument(state, std::string_view(buffer.GetString(), buffer.GetSize()))) return;
   }
+  const std::vector<std::u16string>& dates = RapidDates();
   size_t bytes = 0;
   for (auto _ : state) {
     RapidBuffer buffer(nullptr, capacity);
     RapidWriter writer(buffer);
-    RapidChunk(writer, matches);
+    RapidChunk(writer, matches, dates);
     // Handed over as text, as ours is.
     std::string text(buffer.GetString(), buffer.GetSize());
     bytes = text.size();
@@ -244,13 +271,14 @@ nlohmann::ordered_json NlohmannText(const Quorvik::OptionalText& text) {
   return Platform::Utf16ToUtf8(*text);
 }
 
-nlohmann::ordered_json NlohmannChunk(const std::vector<Quorvik::MatchStatistics>& matches) {
+nlohmann::ordered_json NlohmannChunk(const std::vector<Quorvik::MatchStatistics>& matches,
+                                     const std::vector<std::string>& dates) {
   nlohmann::ordered_json chunk = nlohmann::ordered_json::array();
-  for (const Quorvik::MatchStatistics& m : matches) {
+  for (size_t i = 0; i < matches.size(); ++i) {
+    const Quorvik::MatchStatistics& m = matches[i];
     nlohmann::ordered_json o = nlohmann::ordered_json::object();
-    char date[48];
     o["AverageFPS"] = m.AverageFPS;
-    o["DateAndTime"] = std::string(date, FormatDateTime(m.DateAndTime, date));
+    o["DateAndTime"] = dates[i];
     o["GameID"] = m.GameID;
     o["GameMode"] = NlohmannText(m.GameMode);
     o["GameVersion"] = NlohmannText(m.GameVersion);
@@ -288,7 +316,7 @@ nlohmann::ordered_json NlohmannChunk(const std::vector<Quorvik::MatchStatistics>
 // dump alone, of a document built beforehand: the peer's text writer, given
 // every advantage (no model building, no UTF-16 to UTF-8 step in the loop).
 void BM_Json_NlohmannDump(benchmark::State& state) {
-  const nlohmann::ordered_json chunk = NlohmannChunk(Chunk());
+  const nlohmann::ordered_json chunk = NlohmannChunk(Chunk(), ChunkDates());
   if (!SameDocument(state, chunk.dump(-1, ' ', true))) return;
   size_t bytes = 0;
   for (auto _ : state) {
@@ -304,10 +332,11 @@ BENCHMARK(BM_Json_NlohmannDump);
 // library would do per chunk.
 void BM_Json_NlohmannBuildAndDump(benchmark::State& state) {
   const auto& matches = Chunk();
-  if (!SameDocument(state, NlohmannChunk(matches).dump(-1, ' ', true))) return;
+  const std::vector<std::string>& dates = ChunkDates();
+  if (!SameDocument(state, NlohmannChunk(matches, dates).dump(-1, ' ', true))) return;
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = NlohmannChunk(matches).dump(-1, ' ', true);
+    std::string text = NlohmannChunk(matches, dates).dump(-1, ' ', true);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -318,21 +347,21 @@ BENCHMARK(BM_Json_NlohmannBuildAndDump);
 
 [[maybe_unused]] const bool registered = [] {
   AddComparison({.Order = 20,
-                 .Row = "JSON form, 200 matches: vs RapidJSON Writer",
+                 .Row = "JSON form, 200 matches: vs nlohmann build + dump (dates ready-made)",
+                 .Ours = "BM_Json_Ours",
+                 .Peer = "BM_Json_NlohmannBuildAndDump",
+                 .Limit = 1,
+                 .Target = "faster (< 1)"});
+  AddComparison({.Order = 21,
+                 .Row = "JSON form, 200 matches: vs RapidJSON Writer (dates ready-made)",
                  .Ours = "BM_Json_Ours",
                  .Peer = "BM_Json_RapidJson",
                  .Limit = 1,
                  .Target = "faster (< 1)"});
-  AddComparison({.Order = 21,
+  AddComparison({.Order = 22,
                  .Row = "JSON form, 200 matches: vs nlohmann dump (model prebuilt)",
                  .Ours = "BM_Json_Ours",
                  .Peer = "BM_Json_NlohmannDump",
-                 .Limit = 1,
-                 .Target = "faster (< 1)"});
-  AddComparison({.Order = 22,
-                 .Row = "JSON form, 200 matches: vs nlohmann build + dump",
-                 .Ours = "BM_Json_Ours",
-                 .Peer = "BM_Json_NlohmannBuildAndDump",
                  .Limit = 1,
                  .Target = "faster (< 1)"});
   return true;

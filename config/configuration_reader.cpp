@@ -227,25 +227,14 @@ std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16str
   commentIndex = -1;
   const std::vector<char16_t>& commentChars = Configuration::CommentChars();
   if (commentChars.empty()) return std::nullopt;
-  // Whether a position stands between quote marks depends only on the first
-  // and the last quote mark of the line. They are looked for once, and only
-  // when a comment character turns up, so that an ordinary line is scanned
-  // once and a long line full of comment characters between quote marks
-  // stays linear.
-  size_t firstQuote = std::u16string_view::npos;
-  size_t lastQuote = std::u16string_view::npos;
-  bool quotesKnown = false;
+  // The quote marks are looked for only when a comment character turns up,
+  // so that an ordinary line is scanned once.
+  std::optional<QuoteMarks> quotes;
   for (size_t i = FindCommentChar(line, 0, commentChars); i != std::u16string_view::npos;
        i = FindCommentChar(line, i + 1, commentChars)) {
     if (i > 0 && line[i - 1] == kBackslash) return std::nullopt;
-    if (!quotesKnown) {
-      firstQuote = line.substr(0, i).find(kQuote);
-      if (firstQuote != std::u16string_view::npos) lastQuote = line.rfind(kQuote);
-      quotesKnown = true;
-    }
-    const bool betweenQuotes = firstQuote != std::u16string_view::npos && firstQuote < i &&
-                               lastQuote != std::u16string_view::npos && lastQuote > i;
-    if (!betweenQuotes) {
+    if (!quotes) quotes.emplace(line);
+    if (!quotes->Enclose(i)) {
       commentIndex = static_cast<std::ptrdiff_t>(i);
       return Trim(line.substr(i + 1));
     }
@@ -253,11 +242,13 @@ std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16str
   return std::nullopt;
 }
 
+ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
+    : first_(line.find(kQuote)), last_(std::u16string_view::npos) {
+  if (first_ != std::u16string_view::npos) last_ = line.rfind(kQuote);
+}
+
 bool ConfigurationReader::IsInQuoteMarks(std::u16string_view line, size_t index) {
-  if (index >= line.size()) return false;
-  const size_t before = line.substr(0, index).find(kQuote);
-  if (before == std::u16string_view::npos) return false;
-  return line.find(kQuote, index + 1) != std::u16string_view::npos;
+  return QuoteMarks(line).Enclose(index);
 }
 
 std::shared_ptr<Section> ConfigurationReader::ParseSection(std::u16string_view line, int32_t lineNumber) {

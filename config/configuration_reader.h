@@ -68,6 +68,24 @@ class ConfigurationReader {
   // nothing.
   static std::optional<std::u16string_view> ParseComment(std::u16string_view line, std::ptrdiff_t& commentIndex);
 
+  // The quote marks of a line as the comment search sees them: only the
+  // first and the last count, since quote marks are neither paired nor
+  // counted. Found once per line, so that a line full of comment characters
+  // between quote marks is still read in linear time.
+  class QuoteMarks {
+   public:
+    explicit QuoteMarks(std::u16string_view line);
+    // Returns whether a quote mark stands somewhere before the position and
+    // another somewhere after it.
+    bool Enclose(size_t index) const { return first_ < index && index < last_; }
+
+   private:
+    // Positions of the first and the last quote mark; npos when the line
+    // holds none. A single quote mark is both, and encloses nothing.
+    size_t first_;
+    size_t last_;
+  };
+
   // Returns whether a quote mark stands somewhere before the position and
   // another somewhere after it (quote marks are not paired). Raises nothing.
   static bool IsInQuoteMarks(std::u16string_view line, size_t index);

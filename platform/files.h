@@ -75,6 +75,8 @@ class ReadOnlyFile {
   // Reads up to size bytes; returns how many were read, 0 at the end of the
   // file. Raises FileError naming the file on a read error.
   size_t Read(void* buffer, size_t size);
+  // The file's size in bytes. Raises FileError.
+  uint64_t Size();
 
  private:
   std::u16string path_;  // for the messages

@@ -242,4 +242,10 @@ size_t ReadOnlyFile::Read(void* buffer, size_t size) {
   }
 }
 
+uint64_t ReadOnlyFile::Size() {
+  struct stat st {};
+  if (fstat(static_cast<int>(handle_), &st) != 0) Fail("Cannot read", "file");
+  return static_cast<uint64_t>(st.st_size);
+}
+
 }  // namespace Platform

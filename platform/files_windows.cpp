@@ -193,4 +193,10 @@ size_t ReadOnlyFile::Read(void* buffer, size_t size) {
   return n;
 }
 
+uint64_t ReadOnlyFile::Size() {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle_), &size)) Fail("Cannot read", u"file");
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
 }  // namespace Platform

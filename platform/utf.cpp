@@ -1,12 +1,14 @@
 #include "platform/utf.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace Platform {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacement = kReplacementCharacter;
 
 void AppendCodePoint(std::u16string& out, uint32_t cp) {
   if (cp < 0x10000) {
@@ -17,9 +19,6 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -100,30 +99,10 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t cp = text[i];
-    if (IsHighSurrogate(text[i]) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-      cp = kReplacement;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+  for (size_t i = 0; i < text.size();) {
+    const ScalarAt scalar = NextScalar(text, i);
+    AppendUtf8(out, scalar.Value);
+    i += scalar.Units;
   }
   return out;
 }
@@ -160,6 +139,29 @@ std::u16string Utf32Bytes(std::string_view bytes, bool little) {
   return out;
 }
 
+// The index of the first NUL among the first units code units of text (at
+// most 64, in an array of 64), or a value not below units where there is
+// none. Four units at a time: a unit is zero where subtracting one borrows
+// from its top bit while the unit itself had that bit clear; the lowest such
+// unit is always a true zero (borrows only travel upwards).
+size_t FirstNul(char16_t (&text)[64], size_t units) {
+  if constexpr (std::endian::native != std::endian::little) {
+    size_t n = 0;
+    while (n < units && text[n] != 0) ++n;
+    return n;
+  } else {
+    const size_t whole = (units + 3) & ~size_t{3};
+    for (size_t i = units; i < whole; ++i) text[i] = 0;
+    for (size_t w = 0; w < whole; w += 4) {
+      uint64_t x;
+      std::memcpy(&x, text + w, sizeof x);
+      const uint64_t zero = (x - 0x0001000100010001u) & ~x & 0x8000800080008000u;
+      if (zero != 0) return w + static_cast<size_t>(std::countr_zero(zero)) / 16;
+    }
+    return whole;
+  }
+}
+
 }  // namespace
 
 std::u16string Utf16LeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes, true); }
@@ -182,15 +184,14 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
   };
   char16_t out[kWidest];
   // The common field: text without surrogates, then nothing but padding.
-  size_t n = 0;
-  while (n < units) {
-    const char16_t c = unit(n);
-    if (c == 0 || IsHighSurrogate(c) || IsLowSurrogate(c)) break;
-    out[n++] = c;
-  }
-  char16_t rest = 0;
-  for (size_t i = n; i < units; ++i) rest |= unit(i);
-  if (rest == 0) return std::u16string(out, n);
+  // Decoded whole first, then judged by loops without early exits (which the
+  // compiler turns into wide operations), but for the search of the end.
+  for (size_t i = 0; i < units; ++i) out[i] = unit(i);
+  size_t n = std::min(units, FirstNul(out, units));
+  unsigned odd = 0;
+  for (size_t i = 0; i < n; ++i) odd |= (out[i] & 0xF800u) == 0xD800u;
+  for (size_t i = n; i < units; ++i) odd |= out[i];
+  if (odd == 0) return std::u16string(out, n);
   // Any other field, unit by unit: pairs are judged before the NULs go.
   n = 0;
   for (size_t i = 0; i < units; ++i) {
@@ -200,7 +201,7 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
       out[n++] = c;
       out[n++] = unit(++i);
     } else {
-      out[n++] = IsHighSurrogate(c) || IsLowSurrogate(c) ? kReplacement : c;
+      out[n++] = IsSurrogate(c) ? kReplacement : c;
     }
   }
   return std::u16string(out, n);
@@ -209,12 +210,10 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
   std::u16string out(text);
   const size_t n = out.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (IsHighSurrogate(out[i]) && i + 1 < n && IsLowSurrogate(out[i + 1])) {
-      ++i;
-    } else if (IsHighSurrogate(out[i]) || IsLowSurrogate(out[i])) {
-      out[i] = kReplacement;
-    }
+  for (size_t i = 0; i < n;) {
+    const ScalarAt scalar = NextScalar(out, i);
+    if (scalar.Units == 1) out[i] = static_cast<char16_t>(scalar.Value);
+    i += scalar.Units;
   }
   return out;
 }

@@ -7,8 +7,12 @@
 # QUORVIK_BENCH_REPETITIONS (default 9) sets how often each benchmark runs;
 # repetitions of all benchmarks are interleaved at random, so a slow moment of
 # a shared machine falls on both sides of a row alike, and each row uses the
-# medians. The memory row runs the program, built with the stand-in ranking
-# server on 127.0.0.1:QUORVIK_BENCH_PORT (default 47652) as its server.
+# medians. The whole-run and memory rows run the program (its end-to-end
+# form, which reads the server's address from a file) against servers on
+# free loopback ports; QUORVIK_BENCH_RUN_PAIRS (5), QUORVIK_BENCH_WINE_PAIRS
+# (3) and QUORVIK_BENCH_FRESH_ROUNDS (9) set their repetitions. The shipped
+# build in build/bench keeps 127.0.0.1:QUORVIK_BENCH_PORT (default 47652) as
+# its server address.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -20,6 +24,27 @@ quorvik_require_free_port "$port" QUORVIK_BENCH_PORT
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIK_SANITIZE=OFF -DQUORVIK_TESTS=OFF \
   -DQUORVIK_SERVER_URL="http://127.0.0.1:$port" >/dev/null
 cmake --build build/bench
+
+# The Windows row: the Windows executable under Wine, where Wine and
+# MinGW-w64 are installed or can be (as scripts/wine-test.sh installs them);
+# otherwise the row says that it was not measured. QUORVIK_BENCH_WINE=0 skips
+# it. The 32-bit Wine prefix is made once in build/bench/wine-prefix.
+if [ "${QUORVIK_BENCH_WINE:-1}" = 1 ]; then
+  if { [ "$(id -u)" != 0 ] || dpkg --print-foreign-architectures | grep -qx i386 ||
+       { dpkg --add-architecture i386 && apt-get update -qq; }; } &&
+     quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 &&
+     bash scripts/windows.sh build/windows >/dev/null; then
+    export WINEPREFIX="$PWD/build/bench/wine-prefix" WINEARCH=win32 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+    unset DISPLAY WAYLAND_DISPLAY
+    [ -d "$WINEPREFIX" ] || { timeout 180 wineboot -i >/dev/null 2>&1; timeout 30 wineserver -w || true; }
+    export QUORVIK_BENCH_WINDOWS_EXE="$PWD/build/windows/quorvik_e2e.exe"
+    export QUORVIK_BENCH_WINDOWS_STANDINS="$PWD/build/windows/standins"
+  else
+    echo "The Windows row is not measured: Wine or MinGW-w64 could not be installed or the build failed." >&2
+  fi
+fi
+
 exec ./build/bench/bench/quorvik_bench \
   --benchmark_repetitions="${QUORVIK_BENCH_REPETITIONS:-9}" \
   --benchmark_enable_random_interleaving=true \

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"VersionLoneCarriageReturn", {{"status", 200}, {"body", "9.9\rUpload Success!"}},
                     {{"status", 200}}, true,
                     {"[t] Have a new version: 9.9?Upload Success!", "Press any key to open the browser download."}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // The requests carry what they need and nothing of the client's own: no
 // Accept, no User-Agent, no Expect.

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlantCase{"LeftoverOfAKilledRun", "2",
                   [](GameFolder& f, const TempDir&) { f.Write("uploadcfg.dat.tmp", "1"); },
                   [](const GameFolder&) { return WholeRun(2); }, "3", 3}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(PlantedLink, TargetOfALinkAtTheTemporaryNameIsUntouched) {
   RankingServer server;
@@ -304,6 +304,6 @@ TEST_P(KeyWaitSignalTest, TerminalIsGivenBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignalTest,
                          ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03"}, SignalCase{"Terminate", SIGTERM, nullptr},
                                            SignalCase{"HangUp", SIGHUP, nullptr}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace

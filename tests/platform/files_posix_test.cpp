@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A regular file whose first read fails.
                       RefusedCase{"ReadError", [](const auto& d) { return LinkTo(d, "/proc/self/mem"); },
                                   "Cannot read", "Input/output error"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(ReadAllBytes, LinkToARegularFileIsRead) {
   TestSupport::TempDir dir;
