@@ -104,15 +104,11 @@ std::u16string Helper::SetId(std::u16string_view identityText) {
 std::u16string Helper::CalculateSHA1ForString(std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      bytes.push_back(static_cast<char>(c));
-      continue;
-    }
-    // A high surrogate followed by a low one is one character, one byte.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
-    bytes.push_back('?');
+  for (size_t i = 0; i < text.size();) {
+    // A surrogate pair is one character, one byte; so is a lone surrogate.
+    const Platform::ScalarAt scalar = Platform::NextScalar(text, i);
+    bytes.push_back(scalar.Value < 0x80 ? static_cast<char>(scalar.Value) : '?');
+    i += scalar.Units;
   }
   const auto digest = Platform::Sha1(bytes);
   return BytesToString(digest);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/utf.h"
 
 namespace Quorvik {
 namespace {
@@ -45,9 +46,6 @@ char* PutUnicodeEscape(char* out, char16_t unit) {
   return out + 6;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // Writes the escaped text at out, which has room for kMaxEscapedUnit bytes per
 // code unit, and returns the end.
 char* Escape(char* out, std::u16string_view text) {
@@ -66,13 +64,17 @@ char* Escape(char* out, std::u16string_view text) {
         out[1] = form;
         out += 2;
       }
-    } else if (IsHighSurrogate(c) && p < end && IsLowSurrogate(*p)) {
+    } else if (!Platform::IsSurrogate(c)) {
       out = PutUnicodeEscape(out, c);
-      out = PutUnicodeEscape(out, *p++);
-    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      out = PutUnicodeEscape(out, u'\uFFFD');
     } else {
-      out = PutUnicodeEscape(out, c);
+      // A pair is written as its two units; a lone surrogate as U+FFFD.
+      const Platform::ScalarAt scalar = Platform::NextScalar(std::u16string_view(p - 1, static_cast<size_t>(end - p) + 1), 0);
+      if (scalar.Units == 2) {
+        out = PutUnicodeEscape(out, c);
+        out = PutUnicodeEscape(out, *p++);
+      } else {
+        out = PutUnicodeEscape(out, static_cast<char16_t>(scalar.Value));
+      }
     }
   }
   return out;

@@ -13,6 +13,26 @@ std::any CreateDefault() {
   return std::any(T{});
 }
 
+// Writes a list of records as an array of their objects, or null for a null
+// list: the one list form, for matches and for players alike.
+template <class T, void (*WriteElement)(JsonWriter&, const T*)>
+void WriteList(JsonWriter& writer, const std::span<const T>* value) {
+  if (value == nullptr) {
+    writer.WriteNullValue();
+    return;
+  }
+  writer.WriteStartArray();
+  for (const T& element : *value) WriteElement(writer, &element);
+  writer.WriteEndArray();
+}
+
+// The metadata of a type that its handler writes (an object or a list).
+template <class T, void (*Handler)(JsonWriter&, const T*)>
+JsonTypeInfo WrittenTypeInfo(JsonTypeInfoKind kind, const SourceGenerationContext* context) {
+  return {typeid(T), kind, [](JsonWriter& w, const void* v) { Handler(w, static_cast<const T*>(v)); },
+          &CreateDefault<T>, context};
+}
+
 }  // namespace
 
 const SourceGenerationContext& SourceGenerationContext::Default() {
@@ -44,31 +64,19 @@ JsonTypeInfo SourceGenerationContext::Create_DateTime() const {
 }
 
 JsonTypeInfo SourceGenerationContext::Create_MatchStatistics() const {
-  return {typeid(MatchStatistics), JsonTypeInfoKind::Object,
-          [](JsonWriter& w, const void* v) { MatchStatisticsSerializeHandler(w, static_cast<const MatchStatistics*>(v)); },
-          &CreateDefault<MatchStatistics>, this};
+  return WrittenTypeInfo<MatchStatistics, MatchStatisticsSerializeHandler>(JsonTypeInfoKind::Object, this);
 }
 
 JsonTypeInfo SourceGenerationContext::Create_PlayerStatistics() const {
-  return {typeid(PlayerStatistics), JsonTypeInfoKind::Object,
-          [](JsonWriter& w, const void* v) { PlayerStatisticsSerializeHandler(w, static_cast<const PlayerStatistics*>(v)); },
-          &CreateDefault<PlayerStatistics>, this};
+  return WrittenTypeInfo<PlayerStatistics, PlayerStatisticsSerializeHandler>(JsonTypeInfoKind::Object, this);
 }
 
 JsonTypeInfo SourceGenerationContext::Create_ListMatchStatistics() const {
-  return {typeid(MatchStatisticsList), JsonTypeInfoKind::List,
-          [](JsonWriter& w, const void* v) {
-            ListMatchStatisticsSerializeHandler(w, static_cast<const MatchStatisticsList*>(v));
-          },
-          &CreateDefault<MatchStatisticsList>, this};
+  return WrittenTypeInfo<MatchStatisticsList, ListMatchStatisticsSerializeHandler>(JsonTypeInfoKind::List, this);
 }
 
 JsonTypeInfo SourceGenerationContext::Create_ListPlayerStatistics() const {
-  return {typeid(PlayerStatisticsList), JsonTypeInfoKind::List,
-          [](JsonWriter& w, const void* v) {
-            ListPlayerStatisticsSerializeHandler(w, static_cast<const PlayerStatisticsList*>(v));
-          },
-          &CreateDefault<PlayerStatisticsList>, this};
+  return WrittenTypeInfo<PlayerStatisticsList, ListPlayerStatisticsSerializeHandler>(JsonTypeInfoKind::List, this);
 }
 
 const JsonTypeInfo* SourceGenerationContext::GetTypeInfo(std::type_index type) const {
@@ -90,13 +98,7 @@ std::string SourceGenerationContext::Serialize(MatchStatisticsList matches) {
 
 void SourceGenerationContext::ListMatchStatisticsSerializeHandler(JsonWriter& writer,
                                                                   const MatchStatisticsList* value) {
-  if (value == nullptr) {
-    writer.WriteNullValue();
-    return;
-  }
-  writer.WriteStartArray();
-  for (const MatchStatistics& match : *value) MatchStatisticsSerializeHandler(writer, &match);
-  writer.WriteEndArray();
+  WriteList<MatchStatistics, MatchStatisticsSerializeHandler>(writer, value);
 }
 
 void SourceGenerationContext::MatchStatisticsSerializeHandler(JsonWriter& writer, const MatchStatistics* value) {
@@ -125,13 +127,7 @@ void SourceGenerationContext::MatchStatisticsSerializeHandler(JsonWriter& writer
 
 void SourceGenerationContext::ListPlayerStatisticsSerializeHandler(JsonWriter& writer,
                                                                    const PlayerStatisticsList* value) {
-  if (value == nullptr) {
-    writer.WriteNullValue();
-    return;
-  }
-  writer.WriteStartArray();
-  for (const PlayerStatistics& player : *value) PlayerStatisticsSerializeHandler(writer, &player);
-  writer.WriteEndArray();
+  WriteList<PlayerStatistics, PlayerStatisticsSerializeHandler>(writer, value);
 }
 
 void SourceGenerationContext::PlayerStatisticsSerializeHandler(JsonWriter& writer, const PlayerStatistics* value) {

@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
+#include <optional>
 
 #include "app/program.h"
+#include "platform/clock.h"
+#include "platform/utf.h"
 
 namespace Quorvik {
 namespace {
 
-bool IsProgressWhiteSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
 constexpr bool IsUnreserved(char32_t c) {
   return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' ||
          c == U'.' || c == U'_' || c == U'~';
-}
-
-void AppendPercent(std::string& out, unsigned byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out.push_back('%');
-  out.push_back(kHex[byte >> 4]);
-  out.push_back(kHex[byte & 0xF]);
 }
 
 // How each byte travels in a form: up to three characters, padded to four
@@ -69,32 +62,17 @@ std::u16string TrimVersionAnswer(std::u16string_view answer) {
 }
 
 int32_t ParseProgress(std::u16string_view text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && IsProgressWhiteSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  const size_t digitsStart = i;
-  // The magnitude of the most negative value, one above the most positive.
-  constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
-  int64_t value = 0;
-  bool tooLarge = false;
-  while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-    if (!tooLarge) {
-      value = value * 10 + (text[i] - u'0');
-      if (value > kLimit) tooLarge = true;
-    }
-    ++i;
-  }
-  const bool hasDigits = i > digitsStart;
-  while (i < n && IsProgressWhiteSpace(text[i])) ++i;
-  while (i < n && text[i] == u'\0') ++i;
-  if (!hasDigits || i != n) throw ProgressFormatError("it does not hold a number");
-  if (tooLarge || (!negative && value == kLimit)) throw ProgressFormatError("its number is outside the 32-bit range");
-  return static_cast<int32_t>(negative ? -value : value);
+  const Platform::CultureSigns culture = Platform::CultureNumberSigns();
+  return ParseProgress(text, Ini::IntegerSigns{culture.Negative, culture.Positive});
+}
+
+int32_t ParseProgress(std::u16string_view text, const Ini::IntegerSigns& cultureSigns) {
+  const Ini::IntegerSigns signs[] = {{u"-", u"+"}, cultureSigns};
+  const std::optional<Ini::IntegerText> parsed = Ini::ParseIntegerText(text, signs);
+  if (!parsed) throw ProgressFormatError("it does not hold a number");
+  const std::optional<int32_t> number = parsed->To<int32_t>();
+  if (!number) throw ProgressFormatError("its number is outside the 32-bit range");
+  return *number;
 }
 
 void CleanPlayerName(OptionalText& name) {
@@ -114,40 +92,6 @@ bool ProcessMatch(MatchStatistics& match) {
   if (match.GameVersion) EraseAll(*match.GameVersion, u'\0');
   match.GameMode = Program::ProcessGameMode(match.GameMode);
   return mostKills >= kLeastKills && match.LengthInSeconds >= kLeastSeconds;
-}
-
-std::string EncodeFormText(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (IsUnreserved(c)) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == U' ') {
-      out.push_back('+');
-    } else if (c < 0x80) {
-      AppendPercent(out, static_cast<unsigned>(c));
-    } else if (c < 0x800) {
-      AppendPercent(out, 0xC0 | (c >> 6));
-      AppendPercent(out, 0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      AppendPercent(out, 0xE0 | (c >> 12));
-      AppendPercent(out, 0x80 | ((c >> 6) & 0x3F));
-      AppendPercent(out, 0x80 | (c & 0x3F));
-    } else {
-      AppendPercent(out, 0xF0 | (c >> 18));
-      AppendPercent(out, 0x80 | ((c >> 12) & 0x3F));
-      AppendPercent(out, 0x80 | ((c >> 6) & 0x3F));
-      AppendPercent(out, 0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 namespace {
@@ -171,6 +115,14 @@ void AppendFormBytes(std::string& out, std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string EncodeFormText(std::u16string_view text) {
+  // A text travels as its UTF-8 bytes (an unpaired surrogate as U+FFFD's),
+  // each byte as the form writes it.
+  std::string out;
+  AppendFormBytes(out, Platform::Utf16ToUtf8(text));
+  return out;
+}
 
 std::string EncodeFormBytes(std::string_view utf8) {
   std::string out;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/statistics.h"
+#include "config/integer_text.h"
 
 namespace Quorvik {
 
@@ -40,11 +41,13 @@ class ProgressFormatError : public std::runtime_error {
 };
 
 // Returns the number the progress file's text holds: optional white space
-// (blank, tab to carriage return), an optional "+" or "-", ASCII digits,
-// optional white space, then nothing but NUL characters. Raises
-// ProgressFormatError for any other text or a value outside the signed
-// 32-bit range.
+// (blank, tab to carriage return), an optional sign ("+", "-" or one of the
+// user's culture's sign texts), ASCII digits, optional white space, then
+// nothing but NUL characters. Raises ProgressFormatError for any other text
+// or a value outside the signed 32-bit range.
 int32_t ParseProgress(std::u16string_view text);
+// The same with the culture's sign texts given.
+int32_t ParseProgress(std::u16string_view text, const Ini::IntegerSigns& cultureSigns);
 
 // Cleans one player name in place: absent or empty becomes
 // "nullnameplayer"; trailing "_" are removed while more than one character

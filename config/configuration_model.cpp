@@ -2,7 +2,6 @@
 
 #include "config/configuration.h"
 #include "config/errors.h"
-#include "config/text_compare.h"
 
 namespace Ini {
 
@@ -14,16 +13,11 @@ void Configuration::Add(std::shared_ptr<Section> section) {
 }
 
 std::shared_ptr<Section> Configuration::FindSection(std::optional<std::u16string_view> name) const {
-  return sections_.FindFirst([&](const Section& s) { return NamesMatch(s.NameView(), name); });
+  return sections_.FindByName(name);
 }
 
 std::shared_ptr<Section> Configuration::GetOrCreateSection(std::optional<std::u16string_view> name) {
-  if (auto found = FindSection(name)) return found;
-  std::optional<std::u16string> owned;
-  if (name) owned.emplace(*name);
-  auto section = std::make_shared<Section>(std::move(owned));
-  Add(section);
-  return section;
+  return sections_.FindOrAppend(name);
 }
 
 }  // namespace Ini

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "config/configuration.h"
@@ -50,6 +51,9 @@ class ConfigurationReader {
   // The same for a text that the read may keep (LoadFromFile's decoded
   // file): the elements point into it instead of into a copy.
   static Configuration ReadFromText(std::u16string text);
+  // The same, the elements placed first in the memory of spare (see
+  // load_block.h), whose content does not matter.
+  static Configuration ReadFromText(std::u16string text, std::string spare);
 
   // Reads every line the reader hands out into the configuration. Raises as
   // ReadFromString; the first error ends the read.
@@ -63,6 +67,24 @@ class ConfigurationReader {
   // between quote marks or not. The result is a view into the line. Raises
   // nothing.
   static std::optional<std::u16string_view> ParseComment(std::u16string_view line, std::ptrdiff_t& commentIndex);
+
+  // The quote marks of a line as the comment search sees them: only the
+  // first and the last count, since quote marks are neither paired nor
+  // counted. Found once per line, so that a line full of comment characters
+  // between quote marks is still read in linear time.
+  class QuoteMarks {
+   public:
+    explicit QuoteMarks(std::u16string_view line);
+    // Returns whether a quote mark stands somewhere before the position and
+    // another somewhere after it.
+    bool Enclose(size_t index) const { return first_ < index && index < last_; }
+
+   private:
+    // Positions of the first and the last quote mark; npos when the line
+    // holds none. A single quote mark is both, and encloses nothing.
+    size_t first_;
+    size_t last_;
+  };
 
   // Returns whether a quote mark stands somewhere before the position and
   // another somewhere after it (quote marks are not paired). Raises nothing.

@@ -101,31 +101,6 @@ namespace Detail {
 
 const NumberFormatInfo& FormatCultureNumbers() { return Configuration::FormatCulture().NumberFormat; }
 
-bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, bool& negative,
-                      uint64_t& magnitude, bool& overflow) {
-  // NULs count only at the very end; cut them off first.
-  const size_t end = text.find_last_not_of(u'\0');
-  if (end == std::u16string_view::npos) return false;
-  text = text.substr(0, end + 1);
-  size_t i = 0;
-  while (i < text.size() && IsNumberWhiteSpace(text[i])) ++i;
-  negative = TakeSign(text, i, format) < 0;
-  const size_t digitsStart = i;
-  magnitude = 0;
-  overflow = false;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    const uint64_t d = static_cast<uint64_t>(text[i] - u'0');
-    if (overflow || magnitude > (UINT64_MAX - d) / 10) {
-      overflow = true;
-    } else {
-      magnitude = magnitude * 10 + d;
-    }
-  }
-  if (i == digitsStart) return false;
-  while (i < text.size() && IsNumberWhiteSpace(text[i])) ++i;
-  return i == text.size();
-}
-
 std::u16string FormatIntegerText(bool negative, uint64_t magnitude, const NumberFormatInfo& format) {
   char buffer[24];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude);

@@ -4,13 +4,19 @@
 // that an enumeration started before an append fails instead of going on over
 // a list that is no longer the one it started on.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/errors.h"
+#include "config/text_compare.h"
 
 namespace Ini {
 
@@ -49,7 +55,14 @@ class ElementList {
       ++*this;
       return before;
     }
-    bool operator==(const Iterator& other) const { return list_ == other.list_ && index_ == other.index_; }
+    // The end test is a step of the enumeration too: it raises
+    // InvalidOperationException when the list changed since the enumeration
+    // began, so that an append ends an enumeration of an empty list as
+    // loudly as any other.
+    bool operator==(const Iterator& other) const {
+      if (list_ != nullptr) Check();
+      return list_ == other.list_ && index_ == other.index_;
+    }
 
    private:
     friend class ElementList;
@@ -80,16 +93,22 @@ class ElementList {
   ElementList() = default;
   ElementList(const ElementList&) = delete;
   ElementList& operator=(const ElementList&) = delete;
+  // A move changes both lists: enumerations begun on either before it fail
+  // at their next step, rather than reading the emptied or replaced
+  // elements. Versions only ever grow, so no old enumeration comes back to
+  // life by a version that happens to be equal.
   ElementList(ElementList&& other) noexcept
-      : items_(std::move(other.items_)), version_(other.version_) {
+      : items_(std::move(other.items_)), version_(other.version_ + 1) {
     other.items_.clear();
+    ++other.version_;
   }
   ElementList& operator=(ElementList&& other) noexcept {
     if (this != &other) {
       Release();
       items_ = std::move(other.items_);
       other.items_.clear();
-      version_ = other.version_ + 1;
+      version_ = std::max(version_, other.version_) + 1;
+      ++other.version_;
     }
     return *this;
   }
@@ -133,6 +152,26 @@ class ElementList {
     for (const auto& e : items_)
       if (match(*e)) return e;
     return nullptr;
+  }
+
+  // Returns the first element whose name matches (NamesMatch), or null.
+  std::shared_ptr<T> FindByName(std::optional<std::u16string_view> name) const {
+    return FindFirst([&](const T& e) { return NamesMatch(e.NameView(), name); });
+  }
+
+  // Returns the first element whose name matches, or appends and returns a
+  // new T made from the name and args. The new object is in no list, so the
+  // owner's Add could refuse nothing and is not asked. Raises what T's
+  // constructor raises (MissingArgumentException for a none or empty name);
+  // nothing is appended then.
+  template <class... Args>
+  std::shared_ptr<T> FindOrAppend(std::optional<std::u16string_view> name, Args&&... args) {
+    if (auto found = FindByName(name)) return found;
+    std::optional<std::u16string> owned;
+    if (name) owned.emplace(*name);
+    auto created = std::make_shared<T>(std::move(owned), std::forward<Args>(args)...);
+    Append(created);
+    return created;
   }
 
  private:

@@ -63,12 +63,6 @@ class FileNotFoundException : public Exception {
   std::u16string fileName_;
 };
 
-// A file that exists but cannot be opened or read.
-class IoException : public Exception {
- public:
-  using Exception::Exception;
-};
-
 // A line of configuration text that the reader cannot read. The message is
 // "Line <number>: <reason>"; LineNumber is the 1-based number of that line.
 class ParserException : public Exception {

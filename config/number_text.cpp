@@ -15,17 +15,21 @@ namespace Ini::Detail {
 
 bool IsNumberWhiteSpace(char16_t c) { return (c >= u'\t' && c <= u'\r') || c == u' '; }
 
-int TakeSign(std::u16string_view text, size_t& i, const NumberFormatInfo& format) {
+int TakeSign(std::u16string_view text, size_t& i, const IntegerSigns& signs) {
   const std::u16string_view rest = text.substr(i);
-  if (!format.NegativeSign.empty() && rest.starts_with(format.NegativeSign)) {
-    i += format.NegativeSign.size();
+  if (!signs.Negative.empty() && rest.starts_with(signs.Negative)) {
+    i += signs.Negative.size();
     return -1;
   }
-  if (!format.PositiveSign.empty() && rest.starts_with(format.PositiveSign)) {
-    i += format.PositiveSign.size();
+  if (!signs.Positive.empty() && rest.starts_with(signs.Positive)) {
+    i += signs.Positive.size();
     return 1;
   }
   return 0;
+}
+
+int TakeSign(std::u16string_view text, size_t& i, const NumberFormatInfo& format) {
+  return TakeSign(text, i, IntegerSigns{format.NegativeSign, format.PositiveSign});
 }
 
 namespace {

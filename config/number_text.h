@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/culture.h"
+#include "config/integer_text.h"
 #include "config/value.h"
 
 namespace Ini::Detail {
@@ -14,8 +15,11 @@ namespace Ini::Detail {
 // and decimal styles): U+0009 to U+000D and U+0020, no other character.
 bool IsNumberWhiteSpace(char16_t c);
 
-// Takes the culture's negative or positive sign at text[i], moving i past
-// it: returns -1 or +1, or 0 (i unchanged) when no sign stands there.
+// Takes the negative or positive sign at text[i], moving i past it: returns
+// -1 or +1, or 0 (i unchanged) when no sign stands there. The negative sign
+// is tried first; an empty sign text never matches.
+int TakeSign(std::u16string_view text, size_t& i, const IntegerSigns& signs);
+// The same with the culture's two signs.
 int TakeSign(std::u16string_view text, size_t& i, const NumberFormatInfo& format);
 
 // The general form: "NaN", "Infinity", "-Infinity", "0", "-0", or the

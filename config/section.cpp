@@ -1,7 +1,6 @@
 #include "config/section.h"
 
 #include "config/errors.h"
-#include "config/text_compare.h"
 
 namespace Ini {
 
@@ -17,17 +16,11 @@ void Section::Add(std::shared_ptr<Setting> setting) {
 }
 
 std::shared_ptr<Setting> Section::FindSetting(std::optional<std::u16string_view> name) const {
-  return settings_.FindFirst([&](const Setting& s) { return NamesMatch(s.NameView(), name); });
+  return settings_.FindByName(name);
 }
 
 std::shared_ptr<Setting> Section::GetOrCreateSetting(std::optional<std::u16string_view> name) {
-  if (auto found = FindSetting(name)) return found;
-  std::optional<std::u16string> owned;
-  if (name) owned.emplace(*name);
-  auto setting = std::make_shared<Setting>(std::move(owned), u"");
-  // A brand-new object cannot be in the list: no need for Add's tests.
-  settings_.Append(setting);
-  return setting;
+  return settings_.FindOrAppend(name, u"");
 }
 
 }  // namespace Ini

@@ -1,18 +1,13 @@
 #include "config/text_compare.h"
 
 #include "config/unicode_tables.h"
+#include "platform/utf.h"
 
 namespace Ini {
-namespace {
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-char32_t Combine(char16_t high, char16_t low) {
-  return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-}
-
-}  // namespace
+using Platform::CombineSurrogates;
+using Platform::IsHighSurrogate;
+using Platform::IsLowSurrogate;
 
 bool NamesMatch(std::u16string_view stored, std::optional<std::u16string_view> sought) {
   if (!sought || stored.size() != sought->size()) return false;
@@ -28,8 +23,8 @@ bool StartsWithIgnoringIgnorables(std::u16string_view text, char16_t c) {
   size_t i = 0;
   while (i < text.size()) {
     // Supplementary ignorables (tags, variation selectors) come as pairs.
-    if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
-      if (!Unicode::IsCollationIgnorable(Combine(text[i], text[i + 1]))) return false;
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      if (!Unicode::IsCollationIgnorable(CombineSurrogates(text[i], text[i + 1]))) return false;
       i += 2;
       continue;
     }
@@ -42,8 +37,8 @@ bool StartsWithIgnoringIgnorables(std::u16string_view text, char16_t c) {
 bool EndsWithIgnoringIgnorables(std::u16string_view text, char16_t c) {
   size_t n = text.size();
   while (n > 0) {
-    if (n >= 2 && IsLow(text[n - 1]) && IsHigh(text[n - 2])) {
-      if (!Unicode::IsCollationIgnorable(Combine(text[n - 2], text[n - 1]))) return false;
+    if (n >= 2 && IsLowSurrogate(text[n - 1]) && IsHighSurrogate(text[n - 2])) {
+      if (!Unicode::IsCollationIgnorable(CombineSurrogates(text[n - 2], text[n - 1]))) return false;
       n -= 2;
       continue;
     }

@@ -10,6 +10,7 @@
 
 #include "config/converters.h"
 #include "config/culture.h"
+#include "config/integer_text.h"
 
 namespace Ini {
 
@@ -92,13 +93,6 @@ class SingleStringConverter final : public TypeStringConverter<float> {
 
 // The eight integer converters: one implementation, differing only in T.
 namespace Detail {
-// The reading grammar shared by the integer converters: optional white
-// space (tab, LF, VT, FF, CR, space), at most one sign, ASCII digits,
-// optional white space, trailing NULs. On success sets negative and
-// magnitude; overflow is set when the digits exceed 64 bits (the text is
-// then well formed but out of every range).
-bool ParseIntegerText(std::u16string_view text, const NumberFormatInfo& format, bool& negative,
-                      uint64_t& magnitude, bool& overflow);
 // Writes the decimal digits of a magnitude, after the negative sign when
 // negative is set.
 std::u16string FormatIntegerText(bool negative, uint64_t magnitude, const NumberFormatInfo& format);
@@ -128,24 +122,13 @@ class IntegerStringConverter final : public TypeStringConverter<T> {
   // range (no wrapping or clamping); none for anything else.
   MaybeValue TryConvertFromString(std::u16string_view text, Type /*targetType*/) const override {
     if (text.empty()) return Value(TypeOf<T>(), T{0});
-    bool negative = false, overflow = false;
-    uint64_t magnitude = 0;
-    if (!Detail::ParseIntegerText(text, Detail::FormatCultureNumbers(), negative, magnitude, overflow) ||
-        overflow)
-      return std::nullopt;
-    if (negative) {
-      if (magnitude == 0) return Value(TypeOf<T>(), T{0});
-      if constexpr (std::is_signed_v<T>) {
-        // |min| = max + 1, compared without forming -min.
-        const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<T>::max()) + 1;
-        if (magnitude > limit) return std::nullopt;
-        return Value(TypeOf<T>(), static_cast<T>(-static_cast<int64_t>(magnitude - 1) - 1));
-      } else {
-        return std::nullopt;
-      }
-    }
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<T>::max())) return std::nullopt;
-    return Value(TypeOf<T>(), static_cast<T>(magnitude));
+    const NumberFormatInfo& format = Detail::FormatCultureNumbers();
+    const IntegerSigns signs[] = {{format.NegativeSign, format.PositiveSign}};
+    const std::optional<IntegerText> parsed = ParseIntegerText(text, signs);
+    if (!parsed) return std::nullopt;
+    const std::optional<T> number = parsed->To<T>();
+    if (!number) return std::nullopt;
+    return Value(TypeOf<T>(), *number);
   }
 };
 

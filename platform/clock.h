@@ -23,6 +23,18 @@ TimeOfDay LocalTimeOfDay();
 // Windows kept for the life of the process.
 std::u16string CultureTimeSeparator();
 
+// The negative and positive sign texts with which the user's culture
+// writes numbers; either may be empty where the culture names none.
+struct CultureSigns {
+  std::u16string Negative;
+  std::u16string Positive;
+};
+
+// The sign texts of the user's culture (on POSIX those of the LC_MONETARY
+// locale that setlocale(LC_ALL, "") chose, the only sign texts a POSIX
+// locale has; both empty in the C locale).
+CultureSigns CultureNumberSigns();
+
 struct UtcOffset {
   int64_t OffsetTicks = 0;
   // The instant lies inside the interval that the clocks repeat when they are

@@ -1,6 +1,7 @@
 // Clock and zone rules from the C library: TZ, localtime_r and tm_gmtoff.
 // time_t is 64 bits here, so every date from year 1 to 9999 is covered.
 #include <langinfo.h>
+#include <locale.h>
 #include <time.h>
 
 #include <algorithm>
@@ -99,6 +100,13 @@ std::u16string CultureTimeSeparator() {
     locale = name;
   }
   return separator;
+}
+
+CultureSigns CultureNumberSigns() {
+  const lconv* conventions = localeconv();
+  if (conventions == nullptr) return {};
+  const auto text = [](const char* bytes) { return bytes == nullptr ? std::u16string() : Utf8ToUtf16(bytes); };
+  return {text(conventions->negative_sign), text(conventions->positive_sign)};
 }
 
 UtcOffset OffsetAtUtc(int64_t utcTicks) {

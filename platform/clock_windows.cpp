@@ -191,6 +191,8 @@ std::u16string CultureTimeSeparator() {
   return separator;
 }
 
+CultureSigns CultureNumberSigns() { return {LocaleText(LOCALE_SNEGATIVESIGN), LocaleText(LOCALE_SPOSITIVESIGN)}; }
+
 UtcOffset OffsetAtUtc(int64_t utcTicks) {
   const ZoneState here = ZoneAt(utcTicks);
   UtcOffset result{here.Offset, false};

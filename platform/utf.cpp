@@ -8,7 +8,7 @@
 namespace Platform {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kReplacement = kReplacementCharacter;
 
 void AppendCodePoint(std::u16string& out, uint32_t cp) {
   if (cp < 0x10000) {
@@ -19,9 +19,6 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
   }
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -102,30 +99,10 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t cp = text[i];
-    if (IsHighSurrogate(text[i]) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
-      cp = kReplacement;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+  for (size_t i = 0; i < text.size();) {
+    const ScalarAt scalar = NextScalar(text, i);
+    AppendUtf8(out, scalar.Value);
+    i += scalar.Units;
   }
   return out;
 }
@@ -224,7 +201,7 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
       out[n++] = c;
       out[n++] = unit(++i);
     } else {
-      out[n++] = IsHighSurrogate(c) || IsLowSurrogate(c) ? kReplacement : c;
+      out[n++] = IsSurrogate(c) ? kReplacement : c;
     }
   }
   return std::u16string(out, n);
@@ -233,12 +210,10 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
   std::u16string out(text);
   const size_t n = out.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (IsHighSurrogate(out[i]) && i + 1 < n && IsLowSurrogate(out[i + 1])) {
-      ++i;
-    } else if (IsHighSurrogate(out[i]) || IsLowSurrogate(out[i])) {
-      out[i] = kReplacement;
-    }
+  for (size_t i = 0; i < n;) {
+    const ScalarAt scalar = NextScalar(out, i);
+    if (scalar.Units == 1) out[i] = static_cast<char16_t>(scalar.Value);
+    i += scalar.Units;
   }
   return out;
 }

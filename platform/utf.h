@@ -2,11 +2,81 @@
 // The one place where text changes encoding. Inside the program text is
 // UTF-16 (std::u16string); files, the console and HTTP speak bytes.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Platform {
+
+// ---- UTF-16 code units and Unicode scalar values ----------------------------
+// Every rule of the program that walks UTF-16 by scalar value, or writes
+// UTF-8, takes these, so that a lone surrogate is read the same way
+// everywhere. Inline: they sit in the inner loops of the encoders.
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+// Returns whether c is a high (leading) surrogate, U+D800..U+DBFF.
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+// Returns whether c is a low (trailing) surrogate, U+DC00..U+DFFF.
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// Returns whether c is a surrogate of either kind.
+constexpr bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// Returns the scalar value of a high surrogate followed by a low one.
+constexpr char32_t CombineSurrogates(char16_t high, char16_t low) {
+  return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+}
+
+// One scalar value read from UTF-16 and the code units it took (1 or 2).
+struct ScalarAt {
+  char32_t Value;
+  size_t Units;
+};
+
+// Returns the scalar value that starts at text[i] (i < text.size()): a high
+// surrogate followed by a low one is one scalar of two units; a surrogate
+// that is not part of such a pair is U+FFFD, one unit.
+constexpr ScalarAt NextScalar(std::u16string_view text, size_t i) {
+  const char16_t c = text[i];
+  if (!IsSurrogate(c)) return {c, 1};
+  if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+    return {CombineSurrogates(c, text[i + 1]), 2};
+  return {kReplacementCharacter, 1};
+}
+
+// Writes the UTF-8 bytes of a scalar value (at most four) at out and returns
+// the end of what it wrote.
+constexpr char* PutUtf8(char* out, char32_t scalar) {
+  if (scalar < 0x80) {
+    *out++ = static_cast<char>(scalar);
+  } else if (scalar < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (scalar >> 6));
+    *out++ = static_cast<char>(0x80 | (scalar & 0x3F));
+  } else if (scalar < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (scalar >> 12));
+    *out++ = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (scalar & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (scalar >> 18));
+    *out++ = static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (scalar & 0x3F));
+  }
+  return out;
+}
+
+// Appends the UTF-8 bytes of a scalar value to out.
+inline void AppendUtf8(std::string& out, char32_t scalar) {
+  if (scalar < 0x80) {
+    out.push_back(static_cast<char>(scalar));
+    return;
+  }
+  char bytes[4];
+  out.append(bytes, PutUtf8(bytes, scalar));
+}
+
+// ---- Whole texts ------------------------------------------------------------
 
 // Decodes UTF-8. Every maximal subsequence that is not part of a well-formed
 // sequence becomes one U+FFFD (the "maximal subpart" practice), so decoding

@@ -25,7 +25,15 @@ quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i38
 # The shipped executable, and beside it quorvik_e2e.exe: the same run with
 # the end-to-end main, which reads the server's address from a file beside it
 # (the stand-in server's port is known only when a case runs).
-bash scripts/windows.sh build/windows -DQUORVIK_TESTS=ON -DQUORVIK_WERROR="${QUORVIK_WERROR:-ON}" >/dev/null
+# Quiet when it builds; the compiler's messages (ninja prints them on
+# standard output) are shown when it does not.
+mkdir -p build
+if ! bash scripts/windows.sh build/windows -DQUORVIK_TESTS=ON -DQUORVIK_WERROR="${QUORVIK_WERROR:-ON}" \
+    >build/windows-build.log 2>&1; then
+  tail -n 60 build/windows-build.log >&2
+  echo "The Windows cross build failed (whole log: build/windows-build.log)." >&2
+  exit 1
+fi
 
 # The POSIX build's zone answers, to compare the Windows ones with.
 probe=build/test/tools/zone_probe

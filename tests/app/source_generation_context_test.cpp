@@ -104,31 +104,62 @@ TEST(SourceGenerationContext, SerialisesASubRangeOfTheMatches) {
   EXPECT_NE(text.find("},{\"AverageFPS\":0,\"DateAndTime\":\"0001-01-01T00:00:00\",\"GameID\":3,"), std::string::npos);
 }
 
-TEST(SourceGenerationContext, KnowsExactlyTheEightTypes) {
+// The text that a type's metadata writes for one value.
+std::string WrittenBy(std::type_index type, const void* value) {
+  const Quorvik::JsonTypeInfo* info = SourceGenerationContext::Default().GetTypeInfo(type);
+  EXPECT_NE(info, nullptr);
+  if (info == nullptr || info->Serialize == nullptr) return {};
+  Quorvik::JsonWriter writer;
+  info->Serialize(writer, value);
+  return writer.TakeText();
+}
+
+TEST(SourceGenerationContextZoned, TheListMetadataWritesWhatTheRunSends) {
+  TestSupport::ScopedZone zone("UTC-8");
+  const std::vector<MatchStatistics> chunk{SampleMatch(), MatchStatistics{}};
+  const Quorvik::MatchStatisticsList list(chunk);
   const SourceGenerationContext& context = SourceGenerationContext::Default();
-  using Kind = Quorvik::JsonTypeInfoKind;
-  struct Known {
-    std::type_index type;
-    Kind kind;
-  };
-  for (const Known& k : {Known{typeid(bool), Kind::Value}, Known{typeid(int32_t), Kind::Value},
-                         Known{typeid(Quorvik::OptionalText), Kind::Value},
-                         Known{typeid(Platform::DateTime), Kind::Value},
-                         Known{typeid(MatchStatistics), Kind::Object}, Known{typeid(PlayerStatistics), Kind::Object},
-                         Known{typeid(Quorvik::MatchStatisticsList), Kind::List},
-                         Known{typeid(Quorvik::PlayerStatisticsList), Kind::List}}) {
-    SCOPED_TRACE(k.type.name());
-    const Quorvik::JsonTypeInfo* info = context.GetTypeInfo(k.type);
+  EXPECT_EQ(&context.ListMatchStatistics(), context.GetTypeInfo(typeid(Quorvik::MatchStatisticsList)));
+  EXPECT_EQ(WrittenBy(typeid(Quorvik::MatchStatisticsList), &list), SourceGenerationContext::Serialize(chunk));
+}
+
+// The metadata compose: a list is its elements' objects, a match's Players
+// is the player list, so each record form is written in one place.
+TEST(SourceGenerationContextZoned, EachMetadataWritesItsPartsThroughTheOthers) {
+  TestSupport::ScopedZone zone("UTC-8");
+  const MatchStatistics match = SampleMatch();
+  const std::vector<MatchStatistics> matches{match, MatchStatistics{}};
+  const Quorvik::MatchStatisticsList matchList(matches);
+  const Quorvik::PlayerStatisticsList playerList(match.Players);
+
+  EXPECT_EQ(WrittenBy(typeid(Quorvik::MatchStatisticsList), &matchList),
+            "[" + WrittenBy(typeid(MatchStatistics), &matches[0]) + "," +
+                WrittenBy(typeid(MatchStatistics), &matches[1]) + "]");
+  EXPECT_EQ(WrittenBy(typeid(Quorvik::PlayerStatisticsList), &playerList),
+            "[" + WrittenBy(typeid(PlayerStatistics), &match.Players[0]) + "," +
+                WrittenBy(typeid(PlayerStatistics), &match.Players[1]) + "]");
+  const std::string matchText = WrittenBy(typeid(MatchStatistics), &match);
+  const std::string players = "\"Players\":" + WrittenBy(typeid(Quorvik::PlayerStatisticsList), &playerList) + "}";
+  ASSERT_GE(matchText.size(), players.size());
+  EXPECT_EQ(matchText.substr(matchText.size() - players.size()), players);
+}
+
+// Only the record types and their lists have writers; the value types are
+// written by the writer's own typed operations, and other types are unknown.
+TEST(SourceGenerationContext, WritersBelongToTheRecordsAndTheirListsOnly) {
+  const SourceGenerationContext& context = SourceGenerationContext::Default();
+  for (const std::type_index value : {std::type_index(typeid(bool)), std::type_index(typeid(int32_t)),
+                                      std::type_index(typeid(Quorvik::OptionalText)),
+                                      std::type_index(typeid(Platform::DateTime))}) {
+    SCOPED_TRACE(value.name());
+    const Quorvik::JsonTypeInfo* info = context.GetTypeInfo(value);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->Type, k.type);
-    EXPECT_EQ(info->Kind, k.kind);
+    EXPECT_EQ(info->Serialize, nullptr);
     EXPECT_EQ(info->OriginatingContext, &context);
-    EXPECT_EQ(info->Serialize != nullptr, k.kind != Kind::Value);
-    EXPECT_EQ(info->CreateObject != nullptr, k.kind != Kind::Value);
   }
+  EXPECT_EQ(WrittenBy(typeid(Quorvik::MatchStatisticsList), nullptr), "null");
   EXPECT_EQ(context.GetTypeInfo(typeid(int64_t)), nullptr);
   EXPECT_EQ(context.GetTypeInfo(typeid(std::vector<MatchStatistics>)), nullptr);
-  EXPECT_EQ(&context.ListMatchStatistics(), context.GetTypeInfo(typeid(Quorvik::MatchStatisticsList)));
 }
 
 TEST(SourceGenerationContext, CreatesRecordsWithTheirDefaults) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,6 +72,35 @@ TEST(UploadRunProgress, RefusesEverythingElse) {
   for (const auto& text : cases) {
     SCOPED_TRACE(Platform::Utf16ToUtf8(text));
     EXPECT_THROW(ParseProgress(text), ProgressFormatError);
+  }
+}
+
+// Besides "+" and "-", the sign texts of the user's culture count; an empty
+// one matches nothing.
+TEST(UploadRunProgress, CultureSignTextsCountToo) {
+  struct Case {
+    const char* Name;
+    Ini::IntegerSigns Culture;
+    std::u16string Text;
+    std::optional<int32_t> Value;
+  } cases[] = {
+      {"minus_sign", {u"\u2212", u""}, u"\u22127", -7},
+      {"ascii_still", {u"\u2212", u""}, u"-7", -7},
+      {"plus_still", {u"\u2212", u""}, u"+7", 7},
+      {"word_signs", {u"neg", u"pos"}, u" neg12 ", -12},
+      {"word_positive", {u"neg", u"pos"}, u"pos12", 12},
+      {"culture_minimum", {u"\u2212", u""}, u"\u22122147483648", -2147483647 - 1},
+      {"other_culture", {u"", u""}, u"\u22127", std::nullopt},
+      {"two_signs", {u"\u2212", u""}, u"-\u22127", std::nullopt},
+      {"sign_alone", {u"\u2212", u""}, u"\u2212", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Value) {
+      EXPECT_EQ(ParseProgress(c.Text, c.Culture), *c.Value);
+    } else {
+      EXPECT_THROW(ParseProgress(c.Text, c.Culture), ProgressFormatError);
+    }
   }
 }
 

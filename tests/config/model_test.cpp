@@ -277,6 +277,94 @@ TEST(Enumeration, EveryKindOfAppendCountsAndEvenTheFirstStepFails) {
   EXPECT_EQ(Names(config), (std::vector<std::u16string>{u"x", u"y"}));
 }
 
+// Begins an enumeration of the list, runs change, and expects every next
+// step to fail, the end test included, without reading any element.
+template <class List, class Change>
+void ExpectNextStepFails(const List& list, Change change) {
+  const auto range = list.GetEnumerator();
+  auto it = range.begin();
+  change();
+  EXPECT_THROW((void)(it == range.end()), InvalidOperationException);
+  EXPECT_THROW(*it, InvalidOperationException);
+  EXPECT_THROW(++it, InvalidOperationException);
+}
+
+Configuration ThreeSections() {
+  Configuration c;
+  for (const char16_t* name : {u"o1", u"o2", u"o3"}) c.Add(std::make_shared<Section>(name));
+  return c;
+}
+
+// Each row changes a list after an enumeration of it began: an append to an
+// empty list, or a move of a configuration away from it or onto it (the
+// enumeration must not read the emptied or replaced elements). Sections
+// cannot be moved.
+TEST(Enumeration, AChangedOrMovedListFailsTheNextStep) {
+  const struct Case {
+    const char* Name;
+    void (*Run)();
+  } cases[] = {
+      {"empty_section_get_or_create",
+       [] {
+         Section s(u"s");
+         ExpectNextStepFails(s, [&] { s.GetOrCreateSetting(u"new"); });
+       }},
+      {"empty_section_add",
+       [] {
+         Section s(u"s");
+         ExpectNextStepFails(s, [&] { s.Add(std::make_shared<Setting>(u"n", u"")); });
+       }},
+      {"empty_configuration_get_or_create",
+       [] {
+         Configuration c;
+         ExpectNextStepFails(c, [&] { c.GetOrCreateSection(u"new"); });
+       }},
+      {"empty_configuration_add",
+       [] {
+         Configuration c;
+         ExpectNextStepFails(c, [&] { c.Add(std::make_shared<Section>(u"n")); });
+       }},
+      {"move_constructed_from",
+       [] {
+         Configuration c = ThreeSections();
+         ExpectNextStepFails(c, [&] { Configuration taken(std::move(c)); });
+       }},
+      {"move_assigned_from",
+       [] {
+         Configuration c = ThreeSections(), other;
+         ExpectNextStepFails(c, [&] { other = std::move(c); });
+       }},
+      {"move_assigned_onto",
+       [] {
+         Configuration c, other = ThreeSections();
+         c.Add(std::make_shared<Section>(u"a"));
+         ExpectNextStepFails(c, [&] { c = std::move(other); });
+       }},
+      {"empty_move_assigned_onto",
+       [] {
+         Configuration c, other = ThreeSections();
+         ExpectNextStepFails(c, [&] { c = std::move(other); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Run();
+  }
+}
+
+// A range-for over an empty list that is appended to before its first step
+// ends with the error too, not quietly.
+TEST(Enumeration, AnAppendBeforeTheFirstStepOfAnEmptyListFails) {
+  Section section(u"s");
+  const auto range = section.GetEnumerator();
+  section.GetOrCreateSetting(u"late");
+  EXPECT_THROW(
+      {
+        for (const auto& setting : range) (void)setting;
+      },
+      InvalidOperationException);
+}
+
 TEST(Enumeration, ARefusedAppendOrALookupChangesNothing) {
   Configuration config;
   auto section = std::make_shared<Section>(u"x");

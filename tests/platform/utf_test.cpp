@@ -38,6 +38,42 @@ TEST(Utf16Encode, LoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(Platform::Utf16ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
 }
 
+// The scalar walk that every encoder of the program shares: pairs are one
+// scalar, a lone surrogate of either kind is U+FFFD of one unit, and the
+// UTF-8 bytes of each length come out right at their boundaries.
+TEST(Utf16Scalars, NextScalarThenUtf8Bytes) {
+  struct Case {
+    const char* Name;
+    std::u16string Text;
+    char32_t Value;
+    size_t Units;
+    std::string Utf8;
+  } cases[] = {
+      {"ascii", u"a", U'a', 1, "a"},
+      {"nul", std::u16string(1, u'\0'), 0, 1, std::string(1, '\0')},
+      {"last_one_byte", u"\u007F", 0x7F, 1, "\x7F"},
+      {"first_two_byte", u"\u0080", 0x80, 1, "\xC2\x80"},
+      {"last_two_byte", u"\u07FF", 0x7FF, 1, "\xDF\xBF"},
+      {"first_three_byte", u"\u0800", 0x800, 1, "\xE0\xA0\x80"},
+      {"last_bmp", u"\uFFFF", 0xFFFF, 1, "\xEF\xBF\xBF"},
+      {"pair", u"\U0001F600", 0x1F600, 2, "\xF0\x9F\x98\x80"},
+      {"last_pair", u"\U0010FFFF", 0x10FFFF, 2, "\xF4\x8F\xBF\xBF"},
+      {"lone_high_at_end", std::u16string(1, char16_t(0xD800)), 0xFFFD, 1, "\xEF\xBF\xBD"},
+      {"lone_high_before_text", std::u16string{char16_t(0xDBFF), u'x'}, 0xFFFD, 1, "\xEF\xBF\xBD"},
+      {"high_high", std::u16string{char16_t(0xD800), char16_t(0xD800)}, 0xFFFD, 1, "\xEF\xBF\xBD"},
+      {"lone_low", std::u16string{char16_t(0xDC00), char16_t(0xD800)}, 0xFFFD, 1, "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Platform::ScalarAt scalar = Platform::NextScalar(c.Text, 0);
+    EXPECT_EQ(scalar.Value, c.Value);
+    EXPECT_EQ(scalar.Units, c.Units);
+    std::string bytes;
+    Platform::AppendUtf8(bytes, scalar.Value);
+    EXPECT_EQ(bytes, c.Utf8);
+  }
+}
+
 TEST(Utf16Bytes, OddTrailingByteBecomesReplacement) {
   EXPECT_EQ(Platform::Utf16LeToUtf16(std::string("A\0B", 3)), u"A\uFFFD");
   EXPECT_EQ(Platform::Utf16BeToUtf16(std::string("\0A", 2)), u"A");
