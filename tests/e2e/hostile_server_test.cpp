@@ -62,7 +62,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 
-class HostileServerTest : public ::testing::TestWithParam<HostileCase> {
+class HostileServer : public ::testing::TestWithParam<HostileCase> {
  protected:
   // One run in a game folder of its own, with kMatches kept matches.
   static RunResult RunIn(GameFolder& folder) {
@@ -75,7 +75,7 @@ class HostileServerTest : public ::testing::TestWithParam<HostileCase> {
   }
 };
 
-TEST_P(HostileServerTest, BoundedAndTheRunGoesOn) {
+TEST_P(HostileServer, BoundedAndTheRunGoesOn) {
   const HostileCase& c = GetParam();
 
   // The same run with ordinary answers, for the memory it takes.
@@ -109,7 +109,7 @@ TEST_P(HostileServerTest, BoundedAndTheRunGoesOn) {
 const std::string kShownX(kShownBody, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, HostileServerTest,
+    Answers, HostileServer,
     ::testing::Values(
         HostileCase{"VersionEndless", {{"status", 200}, {"endless", true}}, {{"status", 200}}, true, kTooLargeEnd},
         HostileCase{"VersionHundredMegabytes", {{"status", 200}, {"fill", 100 << 20}}, {{"status", 200}}, true,

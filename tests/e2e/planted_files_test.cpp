@@ -84,14 +84,14 @@ struct PlantCase {
 
 void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.Name; }
 
-class PlantedFileTest : public ::testing::TestWithParam<PlantCase> {
+class PlantedFile : public ::testing::TestWithParam<PlantCase> {
  protected:
   RankingServer server_;
   GameFolder folder_{server_.BaseUrl()};
   TempDir outside_;
 };
 
-TEST_P(PlantedFileTest, EndsAtOnceWithItsMessage) {
+TEST_P(PlantedFile, EndsAtOnceWithItsMessage) {
   const PlantCase& c = GetParam();
   folder_.AddGameExecutable();
   folder_.WriteSpawnIniWithName("Big Fox");
@@ -123,7 +123,7 @@ Lines SpawnIniMissing(const GameFolder&) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Planted, PlantedFileTest,
+    Planted, PlantedFile,
     ::testing::Values(
         PlantCase{"FifoAtTheLockFile", std::nullopt,
                   [](GameFolder& f, const TempDir&) { MakeFifo(f.LockFile()); },
@@ -194,7 +194,7 @@ TEST(PlantedLink, TargetOfALinkAtTheTemporaryNameIsUntouched) {
 // written: the number is kept by rewriting the file in place. Root passes
 // every permission test, so as root the program runs as "nobody".
 
-class ReadOnlyFolderTest : public ::testing::Test {
+class ReadOnlyFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() == 0) {
@@ -218,7 +218,7 @@ class ReadOnlyFolderTest : public ::testing::Test {
   std::optional<std::pair<uid_t, gid_t>> user_;
 };
 
-TEST_F(ReadOnlyFolderTest, ProgressIsKeptByRewritingTheFileInPlace) {
+TEST_F(ReadOnlyFolder, ProgressIsKeptByRewritingTheFileInPlace) {
   folder_.AddGameExecutable();
   folder_.WriteSpawnIniWithName("Big Fox");
   folder_.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1), KeptMatch(2), KeptMatch(3)}));
@@ -241,7 +241,7 @@ TEST_F(ReadOnlyFolderTest, ProgressIsKeptByRewritingTheFileInPlace) {
   EXPECT_EQ(folder_.Progress(), "3  ");
 }
 
-TEST_F(ReadOnlyFolderTest, MissingProgressFileCannotBeCreated) {
+TEST_F(ReadOnlyFolder, MissingProgressFileCannotBeCreated) {
   folder_.AddGameExecutable();
   Shared("standin.log", "");
   Shared(folder_.LockFile().filename().string(), "");
@@ -267,11 +267,11 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.Name; }
 
-class KeyWaitSignalTest : public ::testing::TestWithParam<SignalCase> {};
+class KeyWaitSignal : public ::testing::TestWithParam<SignalCase> {};
 
 bool InKeyWait(const termios& t) { return (t.c_lflag & (ECHO | ICANON)) == 0; }
 
-TEST_P(KeyWaitSignalTest, TerminalIsGivenBack) {
+TEST_P(KeyWaitSignal, TerminalIsGivenBack) {
   const SignalCase& c = GetParam();
   RankingServer server;
   GameFolder folder(server.BaseUrl());  // no gamemd.exe: the run ends at once and waits
@@ -301,7 +301,7 @@ TEST_P(KeyWaitSignalTest, TerminalIsGivenBack) {
   EXPECT_EQ(t.c_lflag & ICANON, static_cast<tcflag_t>(ICANON));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignalTest,
+INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignal,
                          ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03"}, SignalCase{"Terminate", SIGTERM, nullptr},
                                            SignalCase{"HangUp", SIGHUP, nullptr}),
                          [](const auto& test) { return std::string(test.param.Name); });

@@ -55,7 +55,7 @@ std::vector<int> Ids(int from, int to) {
   return ids;
 }
 
-class RunUploadTest : public ::testing::Test {
+class RunUpload : public ::testing::Test {
  protected:
   void Prepare(const std::vector<DscoreMatch>& matches, const std::string& playerName = "Big Fox") {
     folder_.AddGameExecutable();
@@ -81,9 +81,9 @@ struct ProgressCase {
 
 void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.Name; }
 
-class ProgressTest : public RunUploadTest, public ::testing::WithParamInterface<ProgressCase> {};
+class RunUploadProgress : public RunUpload, public ::testing::WithParamInterface<ProgressCase> {};
 
-TEST_P(ProgressTest, StartsWhereTheFileSays) {
+TEST_P(RunUploadProgress, StartsWhereTheFileSays) {
   const ProgressCase& c = GetParam();
   Prepare(KeptMatches(3));
   if (c.Stored) folder_.WriteProgress(*c.Stored);
@@ -106,7 +106,7 @@ TEST_P(ProgressTest, StartsWhereTheFileSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ProgressTest,
+    Files, RunUploadProgress,
     ::testing::Values(
         ProgressCase{"Missing", std::nullopt, 0, "", "3"},
         ProgressCase{"ZeroAsCreated", "0\r\n", 0, "", "3"},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "2147483648"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(RunUploadTest, NoKeptMatchLeavesTheProgressFileAlone) {
+TEST_F(RunUpload, NoKeptMatchLeavesTheProgressFileAlone) {
   DscoreMatch aiOnly = KeptMatch(1);
   aiOnly.Players[0].IsAI = true;  // a local AI player does not make the match kept
   Prepare({aiOnly});
@@ -140,7 +140,7 @@ TEST_F(RunUploadTest, NoKeptMatchLeavesTheProgressFileAlone) {
   EXPECT_TRUE(Uploads().empty());
 }
 
-TEST_F(RunUploadTest, ProgressFileThatCannotBeReplacedEndsTheRun) {
+TEST_F(RunUpload, ProgressFileThatCannotBeReplacedEndsTheRun) {
   Prepare(KeptMatches(1));
   folder_.WriteProgress("0\r\n");
   // The temporary file beside it cannot be made.
@@ -155,7 +155,7 @@ TEST_F(RunUploadTest, ProgressFileThatCannotBeReplacedEndsTheRun) {
 // ---------------------------------------------------------------------------
 // Selection and cleaning.
 
-TEST_F(RunUploadTest, SelectionThresholds) {
+TEST_F(RunUpload, SelectionThresholds) {
   std::vector<DscoreMatch> matches = {KeptMatch(1, 25, 179), KeptMatch(2, 25, 180), KeptMatch(3, 3, 600),
                                       KeptMatch(4, 30, 600), KeptMatch(5, 19, 600), KeptMatch(6, 2, 600)};
   DscorePlayer ai;
@@ -177,7 +177,7 @@ TEST_F(RunUploadTest, SelectionThresholds) {
   EXPECT_EQ(folder_.Progress(), "6");
 }
 
-TEST_F(RunUploadTest, NamesVersionAndModeAreCleanedBeforeUpload) {
+TEST_F(RunUpload, NamesVersionAndModeAreCleanedBeforeUpload) {
   DscoreMatch m = KeptMatch(1);
   m.GameVersion = std::string("\0" "1.\0" "2\0\0\0", 8);
   m.Players[0].Name = u"Big Fox_";
@@ -216,9 +216,9 @@ struct ChunkCase {
 
 void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.Name; }
 
-class ChunkTest : public RunUploadTest, public ::testing::WithParamInterface<ChunkCase> {};
+class RunUploadChunks : public RunUpload, public ::testing::WithParamInterface<ChunkCase> {};
 
-TEST_P(ChunkTest, AtMostTwoHundredPerChunkInOrder) {
+TEST_P(RunUploadChunks, AtMostTwoHundredPerChunkInOrder) {
   const ChunkCase& c = GetParam();
   std::vector<DscoreMatch> matches = KeptMatches(c.Selected);
   matches.push_back(KeptMatch(9999, 0, 600));  // kept, never selected
@@ -238,7 +238,7 @@ TEST_P(ChunkTest, AtMostTwoHundredPerChunkInOrder) {
   EXPECT_EQ(folder_.Progress(), std::to_string(n));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ChunkTest,
+INSTANTIATE_TEST_SUITE_P(Sizes, RunUploadChunks,
                          ::testing::Values(ChunkCase{"None", 0, {}}, ChunkCase{"One", 1, {1}},
                                            ChunkCase{"TwoHundred", 200, {200}},
                                            ChunkCase{"FourHundred", 400, {200, 200}},
@@ -256,9 +256,9 @@ struct AnswerCase {
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
 
-class UploadAnswerTest : public RunUploadTest, public ::testing::WithParamInterface<AnswerCase> {};
+class RunUploadAnswer : public RunUpload, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(UploadAnswerTest, ReportedAndTheRunGoesOn) {
+TEST_P(RunUploadAnswer, ReportedAndTheRunGoesOn) {
   const AnswerCase& c = GetParam();
   server_.SetUploadAnswers({c.Answer});
   Prepare(KeptMatches(2));
@@ -272,7 +272,7 @@ TEST_P(UploadAnswerTest, ReportedAndTheRunGoesOn) {
 const Lines kFailed = {"[t] Upload Failed! Reason:"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, UploadAnswerTest,
+    Answers, RunUploadAnswer,
     ::testing::Values(
         AnswerCase{"Ok", {{"status", 200}, {"body", "thanks"}}, kSuccess},
         AnswerCase{"OkWithUnreadableBody", {{"status", 200}, {"content_type", "text/plain; charset=no-such"}},
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NoAnswer", {{"drop", true}}, kFailed + Lines{"Empty reply from server"}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(RunUploadTest, FailedChunkDoesNotStopTheNext) {
+TEST_F(RunUpload, FailedChunkDoesNotStopTheNext) {
   server_.SetUploadAnswers({{{"status", 500}, {"reason", "Oops"}, {"body", "bad"}}, {{"status", 200}}});
   Prepare(KeptMatches(401));
   const RunResult r = folder_.Run();
@@ -312,7 +312,7 @@ TEST_F(RunUploadTest, FailedChunkDoesNotStopTheNext) {
 // ---------------------------------------------------------------------------
 // What travels.
 
-TEST_F(RunUploadTest, FormOfOneChunkExactly) {
+TEST_F(RunUpload, FormOfOneChunkExactly) {
   // The version answer sets a cookie; the one cookie store sends it back.
   server_.SetVersionAnswer({{"status", 200}, {"body", "1.0.1.1-20240731"}, {"headers", {{"Set-Cookie", "s=1"}}}});
   DscoreMatch m = KeptMatch(7);
@@ -351,7 +351,7 @@ TEST_F(RunUploadTest, FormOfOneChunkExactly) {
 // Under every zone and locale of the test runs (the suite's name says so),
 // a whole run shows the same lines and sends the same text: a UTC match
 // date, digits without group separators, the same form.
-class RunLocalized : public RunUploadTest {};
+class RunLocalized : public RunUpload {};
 
 TEST_F(RunLocalized, WholeRunIsTheSameEverywhere) {
   DscoreMatch m = KeptMatch(1234567, 1000000, 100000);
@@ -379,9 +379,9 @@ struct NameEncodingCase {
 
 void PrintTo(const NameEncodingCase& c, std::ostream* os) { *os << c.Name; }
 
-class NameEncodingTest : public RunUploadTest, public ::testing::WithParamInterface<NameEncodingCase> {};
+class RunUploadNameEncoding : public RunUpload, public ::testing::WithParamInterface<NameEncodingCase> {};
 
-TEST_P(NameEncodingTest, PlayerNameTravelsEncoded) {
+TEST_P(RunUploadNameEncoding, PlayerNameTravelsEncoded) {
   Prepare(KeptMatches(1), GetParam().PlayerName);
   folder_.Run();
   const auto uploads = Uploads();
@@ -391,7 +391,7 @@ TEST_P(NameEncodingTest, PlayerNameTravelsEncoded) {
   EXPECT_EQ(TestSupport::FormOf(uploads[0])[0].second, GetParam().PlayerName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameEncodingTest,
+INSTANTIATE_TEST_SUITE_P(Names, RunUploadNameEncoding,
                          ::testing::Values(NameEncodingCase{"Blank", "Big Fox", "Big+Fox"},
                                            NameEncodingCase{"Plus", "A+B", "A%2BB"},
                                            NameEncodingCase{"PerCent", "100%", "100%25"},
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NameEncodingTest,
 // announced it. The program writes nothing between handing its lines over
 // and sending, so this holds whatever the timing.
 
-TEST(RunConsoleTest, EveryLineIsShownBeforeTheRequestAfterIt) {
+TEST(RunConsole, EveryLineIsShownBeforeTheRequestAfterIt) {
   TestSupport::TempDir consoleDir;
   const std::string console = (consoleDir.Path() / "console.txt").string();
   TestSupport::RankingServerOptions options;
