@@ -25,29 +25,26 @@ namespace {
 
 using namespace std::chrono_literals;
 using TestSupport::ExpectLines;
+using TestSupport::kRunEnd;
 using TestSupport::GameFolder;
 using TestSupport::KeptMatch;
+using TestSupport::KeptMatches;
+using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
 using TestSupport::RunResult;
 using TestSupport::TempDir;
 using TestSupport::UploadedGameIds;
+using TestSupport::operator+;
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const Lines kChecking = {"[t] Checking update..."};
-const Lines kEnd = {"Press any key exit!"};
 
 // The whole run over three kept matches from the given start.
 Lines WholeRun(size_t start) {
   Lines upload = start < 3 ? Lines{"[t] Uploading datas(1/1)", "[t] Upload Success!"} : Lines{};
-  return kChecking + Lines{"[t] Gameplay history loaded."} + NicknameLines(start, 3) + upload + kEnd;
+  return kChecking + Lines{"[t] Gameplay history loaded."} + NicknameLines(start, 3) + upload + kRunEnd;
 }
 
 std::string Quoted(const fs::path& p) {
@@ -93,9 +90,7 @@ class PlantedFile : public ::testing::TestWithParam<PlantCase> {
 
 TEST_P(PlantedFile, EndsAtOnceWithItsMessage) {
   const PlantCase& c = GetParam();
-  folder_.AddGameExecutable();
-  folder_.WriteSpawnIniWithName("Big Fox");
-  folder_.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1), KeptMatch(2), KeptMatch(3)}));
+  folder_.PrepareUploadRun(KeptMatches(3));
   if (c.Progress) folder_.WriteProgress(*c.Progress);
   c.Plant(folder_, outside_);
   const RunResult r = folder_.Run();
@@ -119,7 +114,7 @@ Lines DatabaseFails(const GameFolder&) {
 }
 
 Lines SpawnIniMissing(const GameFolder&) {
-  return kChecking + Lines{"[t] Can't read the player name from spawn.ini: Configuration file not found."} + kEnd;
+  return kChecking + Lines{"[t] Can't read the player name from spawn.ini: Configuration file not found."} + kRunEnd;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const GameFolder& f) {
                     return Lines{"re:\\[t\\] Can't check for another running upload program: Not a lock file '" +
                                  Quoted(f.LockFile()) + "': Invalid argument"} +
-                           kEnd;
+                           kRunEnd;
                   },
                   std::nullopt, 0},
         PlantCase{"FifoAsDatabase", "0\r\n",
@@ -152,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return kChecking +
                            Lines{"[t] Can't read the player name from spawn.ini: Cannot read '" +
                                  (f.Path() / "spawn.ini").string() + "': Input/output error"} +
-                           kEnd;
+                           kRunEnd;
                   },
                   "0\r\n", 0},
         // No regular file is no progress file: it is made anew.
@@ -176,9 +171,7 @@ TEST(PlantedLink, TargetOfALinkAtTheTemporaryNameIsUntouched) {
   RankingServer server;
   GameFolder folder(server.BaseUrl());
   TempDir outside;
-  folder.AddGameExecutable();
-  folder.WriteSpawnIniWithName("Big Fox");
-  folder.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1)}));
+  folder.PrepareUploadRun({KeptMatch(1)});
   folder.WriteProgress("0\r\n");
   const fs::path target = outside.Write("precious", "keep me");
   MakeLink(folder.Path() / "uploadcfg.dat.tmp", target);
@@ -219,9 +212,7 @@ class ReadOnlyFolder : public ::testing::Test {
 };
 
 TEST_F(ReadOnlyFolder, ProgressIsKeptByRewritingTheFileInPlace) {
-  folder_.AddGameExecutable();
-  folder_.WriteSpawnIniWithName("Big Fox");
-  folder_.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1), KeptMatch(2), KeptMatch(3)}));
+  folder_.PrepareUploadRun(KeptMatches(3));
   Shared("uploadcfg.dat", "0\r\n");
   Shared("standin.log", "");
   Shared(folder_.LockFile().filename().string(), "");
@@ -251,7 +242,7 @@ TEST_F(ReadOnlyFolder, MissingProgressFileCannotBeCreated) {
   ExpectLines(r.Lines, kChecking +
                            Lines{"re:\\[t\\] Can't create the progress file uploadcfg.dat: Cannot create '" +
                                  Quoted(folder_.Path() / "uploadcfg.dat.tmp") + "': Permission denied"} +
-                           kEnd);
+                           kRunEnd);
   EXPECT_EQ(folder_.Progress(), std::nullopt);
 }
 
