@@ -9,8 +9,11 @@ namespace Detail {
 
 const std::optional<std::u16string>& ElementText::Optional() const {
   static const std::optional<std::u16string> kNone;
-  if (!present_) return kNone;
-  if (!owned_) owned_ = std::make_unique<std::optional<std::u16string>>(std::u16string(data_, size_));
+  if (state_ == State::None) return kNone;
+  if (state_ == State::View) {
+    owned_ = new std::optional<std::u16string>(std::u16string(view_, size_));
+    state_ = State::Owned;
+  }
   return *owned_;
 }
 
@@ -21,17 +24,19 @@ void ElementText::SetView(std::u16string_view text) {
     Set(std::u16string(text));
     return;
   }
-  owned_.reset();
-  data_ = text.data();
+  DropOwned();
+  view_ = text.data();
   size_ = static_cast<uint32_t>(text.size());
-  present_ = true;
+  state_ = State::View;
 }
 
 void ElementText::Set(std::u16string text) {
-  owned_ = std::make_unique<std::optional<std::u16string>>(std::move(text));
-  data_ = u"";
+  // Made before the old text goes, so that a failed allocation leaves it.
+  auto* owned = new std::optional<std::u16string>(std::move(text));
+  DropOwned();
+  owned_ = owned;
   size_ = 0;
-  present_ = true;
+  state_ = State::Owned;
 }
 
 void ElementText::Set(std::optional<std::u16string> text) {
@@ -39,10 +44,10 @@ void ElementText::Set(std::optional<std::u16string> text) {
     Set(std::move(*text));
     return;
   }
-  owned_.reset();
-  data_ = u"";
+  DropOwned();
+  view_ = u"";
   size_ = 0;
-  present_ = false;
+  state_ = State::None;
 }
 
 }  // namespace Detail

@@ -27,14 +27,15 @@ class ElementText {
   ElementText() = default;
   ElementText(const ElementText&) = delete;
   ElementText& operator=(const ElementText&) = delete;
+  ~ElementText() { DropOwned(); }
 
-  bool Present() const { return present_; }
+  bool Present() const { return state_ != State::None; }
   std::u16string_view View() const {
-    if (owned_) return **owned_;
-    return {data_, size_};
+    if (state_ == State::Owned) return **owned_;
+    return {view_, size_};
   }
   std::optional<std::u16string_view> OptionalView() const {
-    if (!present_) return std::nullopt;
+    if (state_ == State::None) return std::nullopt;
     return View();
   }
   // The text as a string (only when present); made on first use.
@@ -47,10 +48,19 @@ class ElementText {
   void Set(std::optional<std::u16string> text);
 
  private:
-  const char16_t* data_ = u"";
+  enum class State : uint8_t { View, None, Owned };
+  void DropOwned() noexcept {
+    if (state_ == State::Owned) delete owned_;
+  }
+
+  // Sixteen bytes for each text of every element: a view and a string of
+  // its own are never needed at once, so they share one pointer.
+  union {
+    mutable const char16_t* view_ = u"";
+    mutable std::optional<std::u16string>* owned_;
+  };
   uint32_t size_ = 0;
-  bool present_ = true;
-  mutable std::unique_ptr<std::optional<std::u16string>> owned_;
+  mutable State state_ = State::View;
 };
 
 }  // namespace Detail
@@ -117,7 +127,7 @@ class ConfigurationElement {
   Detail::ElementText preComment_;
   // How many lists hold this element. While it is 0 no list can hold it, so
   // appending it needs no search for a duplicate.
-  mutable size_t listCount_ = 0;
+  mutable uint32_t listCount_ = 0;
 };
 
 }  // namespace Ini

@@ -17,15 +17,12 @@ Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> fil
     throw FileNotFoundException(u"Configuration file not found.", std::u16string(*filename));
   // Where the platform cannot refuse a file that another process holds open
   // for writing (POSIX has no share modes), it is read as it stands.
-  std::u16string text;
-  {
-    // The bytes go as soon as they are decoded, before the model is built:
-    // a large file is then never held three times over.
-    const std::string bytes = Platform::ReadAllBytes(*filename);
-    text = DecodeText(bytes, encoding);
-  }
-  // The elements point into the decoded text, which the read keeps.
-  return ConfigurationReader::ReadFromText(std::move(text));
+  std::string bytes = Platform::ReadAllBytes(*filename);
+  std::u16string text = DecodeText(bytes, encoding);
+  // The elements point into the decoded text, which the read keeps. The
+  // bytes are not needed once decoded: their memory, in use already, takes
+  // the first elements, so a large file is never held three times over.
+  return ConfigurationReader::ReadFromText(std::move(text), std::move(bytes));
 }
 
 Configuration Configuration::LoadFromString(std::optional<std::u16string_view> source) {

@@ -8,6 +8,10 @@
 #include "config/load_block.h"
 #include "platform/utf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Ini {
 namespace {
 
@@ -15,6 +19,26 @@ constexpr char16_t kQuote = u'"';
 constexpr char16_t kBackslash = u'\\';
 constexpr std::u16string_view kCrLf = u"\r\n";
 constexpr std::u16string_view kDefaultSectionName = u"$IniDefaultSection";
+
+// Returns the position of the first a or b in p[start, n), or n. Every
+// character of the text passes through here (line ends, comment
+// characters), so eight are tested at once where the processor can.
+size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+  size_t i = start;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == a || p[i] == b) return i;
+  return n;
+}
 
 bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
   return std::find(commentChars.begin(), commentChars.end(), c) != commentChars.end();
@@ -27,10 +51,8 @@ size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector
   const char16_t* p = line.data();
   const size_t n = line.size();
   if (commentChars.size() == 2) {
-    const char16_t a = commentChars[0], b = commentChars[1];
-    for (size_t i = start; i < n; ++i)
-      if (p[i] == a || p[i] == b) return i;
-    return std::u16string_view::npos;
+    const size_t i = FindEither(p, start, n, commentChars[0], commentChars[1]);
+    return i < n ? i : std::u16string_view::npos;
   }
   for (size_t i = start; i < n; ++i)
     if (IsCommentChar(p[i], commentChars)) return i;
@@ -97,10 +119,7 @@ class PreCommentBuffer {
 bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   if (next_ >= text_.size()) return false;
   const size_t start = next_;
-  size_t end = start;
-  const char16_t* p = text_.data();
-  const size_t n = text_.size();
-  while (end < n && (p[end] > u'\r' || (p[end] != u'\r' && p[end] != u'\n'))) ++end;
+  const size_t end = FindEither(text_.data(), start, text_.size(), u'\r', u'\n');
   line = text_.substr(start, end - start);
   if (end < text_.size()) {
     next_ = end + 1;
@@ -117,6 +136,10 @@ Configuration ConfigurationReader::ReadFromString(std::u16string_view text) {
 
 Configuration ConfigurationReader::ReadFromText(std::u16string text) {
   return ReadInBlock(new Detail::LoadBlock(std::move(text)));
+}
+
+Configuration ConfigurationReader::ReadFromText(std::u16string text, std::string spare) {
+  return ReadInBlock(new Detail::LoadBlock(std::move(text), std::move(spare)));
 }
 
 Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "config/configuration.h"
@@ -50,6 +51,9 @@ class ConfigurationReader {
   // The same for a text that the read may keep (LoadFromFile's decoded
   // file): the elements point into it instead of into a copy.
   static Configuration ReadFromText(std::u16string text);
+  // The same, the elements placed first in the memory of spare (see
+  // load_block.h), whose content does not matter.
+  static Configuration ReadFromText(std::u16string text, std::string spare);
 
   // Reads every line the reader hands out into the configuration. Raises as
   // ReadFromString; the first error ends the read.

@@ -8,20 +8,27 @@
 namespace Ini {
 namespace {
 
+// The settings that the reader consults. The culture and the converters,
+// which take far longer to make and which a read never needs, are made on
+// their own first use (ConverterSettings below); both never change, so when
+// they are made cannot be seen.
 struct LibrarySettings {
-  Culture FormatCulture = Culture::Invariant();
   std::vector<char16_t> CommentChars{u'#', u';'};
   char16_t OutputCommentChar = u'#';
   char16_t ArraySeparator = u',';
+  bool WriteRawValues = false;
+  bool SkipInlineComments = false;
+  bool SkipPreComments = false;
+  bool SpacesAroundEquals = false;
+};
+
+struct ConverterSettings {
+  Culture FormatCulture = Culture::Invariant();
   FallbackStringConverter Fallback;
   std::vector<std::unique_ptr<ITypeStringConverter>> Owned;
   std::vector<Configuration::ConverterEntry> Map;
   // Map entries by kind, for a lookup without a search.
   std::array<const Configuration::ConverterEntry*, 16> ByKind{};
-  bool WriteRawValues = false;
-  bool SkipInlineComments = false;
-  bool SkipPreComments = false;
-  bool SpacesAroundEquals = false;
 
   template <class C>
   void Add(Type key) {
@@ -29,7 +36,7 @@ struct LibrarySettings {
     Map.push_back({key, Owned.back().get()});
   }
 
-  LibrarySettings() {
+  ConverterSettings() {
     Add<BoolStringConverter>(Types::Boolean());
     Add<ByteStringConverter>(Types::Byte());
     Add<CharStringConverter>(Types::Char());
@@ -58,9 +65,14 @@ LibrarySettings& Settings() {
   return settings;
 }
 
+ConverterSettings& Converters() {
+  static ConverterSettings converters;
+  return converters;
+}
+
 }  // namespace
 
-const Culture& Configuration::FormatCulture() { return Settings().FormatCulture; }
+const Culture& Configuration::FormatCulture() { return Converters().FormatCulture; }
 std::vector<char16_t>& Configuration::CommentChars() { return Settings().CommentChars; }
 char16_t& Configuration::OutputCommentChar() { return Settings().OutputCommentChar; }
 char16_t& Configuration::ArraySeparator() { return Settings().ArraySeparator; }
@@ -70,13 +82,13 @@ bool& Configuration::SkipPreComments() { return Settings().SkipPreComments; }
 bool& Configuration::SpacesAroundEquals() { return Settings().SpacesAroundEquals; }
 
 const std::vector<Configuration::ConverterEntry>& Configuration::ConvertersByType() {
-  return Settings().Map;
+  return Converters().Map;
 }
 
-const ITypeStringConverter& Configuration::FallbackConverter() { return Settings().Fallback; }
+const ITypeStringConverter& Configuration::FallbackConverter() { return Converters().Fallback; }
 
 const ITypeStringConverter& Configuration::FindTypeStringConverter(Type type) {
-  LibrarySettings& s = Settings();
+  ConverterSettings& s = Converters();
   const Type key = type->IsEnum() ? Types::AnyEnumeration() : type;
   const size_t kind = static_cast<size_t>(key->Kind());
   // Only the very type of the entry matches, never another of its kind.

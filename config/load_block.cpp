@@ -19,6 +19,13 @@ LoadBlock::LoadBlock(std::u16string text) : text_(std::move(text)) {
   nextChunkSize_ = std::clamp(text_.size() * 3, kMinChunk, kMaxChunk);
 }
 
+LoadBlock::LoadBlock(std::u16string text, std::string spare) : LoadBlock(std::move(text)) {
+  spare_ = std::move(spare);
+  spare_.resize(spare_.capacity());
+  next_ = reinterpret_cast<std::byte*>(spare_.data());
+  left_ = spare_.size();
+}
+
 void* LoadBlock::Allocate(size_t size, size_t alignment) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(next_);
   const size_t pad = (alignment - (at & (alignment - 1))) & (alignment - 1);

@@ -23,6 +23,11 @@ class LoadBlock {
   // Takes the decoded text; chunks for the elements are sized from its
   // length. The block starts with one holder, the reader.
   explicit LoadBlock(std::u16string text);
+  // The same, the elements first placed in the memory of spare (which the
+  // block takes over: the raw bytes of a file, no longer needed once
+  // decoded), so that memory already in use serves again before fresh
+  // memory is asked for.
+  LoadBlock(std::u16string text, std::string spare);
   LoadBlock(const LoadBlock&) = delete;
   LoadBlock& operator=(const LoadBlock&) = delete;
 
@@ -46,6 +51,7 @@ class LoadBlock {
   void* AllocateInNewChunk(size_t size, size_t alignment);
 
   std::u16string text_;
+  std::string spare_;
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;

@@ -131,8 +131,9 @@ class Setting : public ConfigurationElement {
  private:
   [[noreturn]] static void ThrowArrayTargetRefused();
 
-  Detail::ElementText valueText_;
+  // First, so that it can take the room left at the end of the base.
   mutable int32_t storedArraySize_ = -1;
+  Detail::ElementText valueText_;
   mutable char16_t storedArraySeparator_ = u',';
   mutable bool arraySizeStale_ = false;
 };

@@ -1,5 +1,8 @@
 // The parts of the files facility that are the same on every system.
+#include <filesystem>
+#include <limits>
 #include <string>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -7,13 +10,22 @@ namespace Platform {
 
 std::string ReadAllBytes(std::u16string_view path) {
   ReadOnlyFile file(path);
-  std::string bytes;
-  char buffer[65536];
+  // The size the file has now is only a hint (it may still grow or shrink):
+  // it lets the bytes be read straight into a buffer of the right size, with
+  // no growing copies; one byte more lets the end be seen without a regrowth.
+  std::error_code error;
+  const std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(std::u16string(path)), error);
+  const size_t capacity =
+      error || hint >= std::numeric_limits<size_t>::max() / 2 ? size_t{65536} : static_cast<size_t>(hint) + 1;
+  std::string bytes(capacity, '\0');
+  size_t size = 0;
   for (;;) {
-    const size_t n = file.Read(buffer, sizeof buffer);
+    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
+    const size_t n = file.Read(bytes.data() + size, bytes.size() - size);
     if (n == 0) break;
-    bytes.append(buffer, n);
+    size += n;
   }
+  bytes.resize(size);
   return bytes;
 }
 

@@ -101,6 +101,9 @@ TEST(LoadFromFile, PathWithNulIsNotFound) {
 // A surrogate without its partner has no byte form on POSIX; converted with
 // replacement it would name the file whose name has U+FFFD in its place.
 TEST(LoadFromFile, PathWithALoneSurrogateIsNotFoundOnPosix) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names files in UTF-16 itself: a lone surrogate is a name it can hold";
+#endif
   TestSupport::TempDir dir;
   const std::u16string folder = PathOf(dir.Path()) + u"/";
   dir.Write("spawn\xEF\xBF\xBD.ini", "[s]\r\nk=v");
