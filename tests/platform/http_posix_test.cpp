@@ -52,7 +52,7 @@ int ClosedPort() {
   return ntohs(addr.sin_port);
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientExchange : public ::testing::Test {
  protected:
   NoProxyEnvironment noProxy_;
   RankingServer server_;
@@ -69,9 +69,9 @@ struct AnswerCase {
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
 
-class HttpAnswerTest : public HttpClientTest, public ::testing::WithParamInterface<AnswerCase> {};
+class HttpAnswer : public HttpClientExchange, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(HttpAnswerTest, StatusReasonAndBodyAsSent) {
+TEST_P(HttpAnswer, StatusReasonAndBodyAsSent) {
   server_.SetControl({{"routes", {{"/a", json::array({GetParam().Answer})}}}});
   const Platform::HttpResponse r = client_.Get(Url(server_, "/a"));
   EXPECT_EQ(r.StatusCode, GetParam().Status);
@@ -80,7 +80,7 @@ TEST_P(HttpAnswerTest, StatusReasonAndBodyAsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, HttpAnswerTest,
+    Answers, HttpAnswer,
     ::testing::Values(
         AnswerCase{"Ok", {{"status", 200}, {"body", "1.0"}}, 200, u"OK", u"1.0"},
         AnswerCase{"CreatedWithOwnPhrase", {{"status", 201}, {"reason", "Stored it"}, {"body", "b"}}, 201,
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"OK", u"a\ufffdb"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(HttpClientTest, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
+TEST_F(HttpClientExchange, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
   server_.SetControl({{"routes", {{"/a", {{{"status", 200}, {"content_type", "text/plain; charset=no-such"}}}}}}});
   const Platform::HttpResponse r = client_.Get(Url(server_, "/a"));
   EXPECT_EQ(r.StatusCode, 200);
@@ -119,7 +119,7 @@ TEST_F(HttpClientTest, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
 
 // What a request keeps of the body; the connection is left after the
 // limit, so an endless body ends the request at once.
-TEST_F(HttpClientTest, BodyIsKeptAsThePolicySays) {
+TEST_F(HttpClientExchange, BodyIsKeptAsThePolicySays) {
   struct Case {
     const char* Name;
     json Answer;
@@ -148,7 +148,7 @@ TEST_F(HttpClientTest, BodyIsKeptAsThePolicySays) {
   EXPECT_EQ(client_.Get(Url(server_, "/ZoREzuzov/GetUploadVersion")).BodyBytes, "next");
 }
 
-TEST_F(HttpClientTest, FormPostCarriesExactlyItsBodyAndContentType) {
+TEST_F(HttpClientExchange, FormPostCarriesExactlyItsBodyAndContentType) {
   const std::string form = "name=A+B&id=abc123&json=%5B%5D";
   client_.PostForm(Url(server_, "/ZoREzuzov/Upload"), form);
   // A large form goes out in one request, without an Expect round trip.
@@ -164,7 +164,7 @@ TEST_F(HttpClientTest, FormPostCarriesExactlyItsBodyAndContentType) {
   EXPECT_EQ(TestSupport::HeaderOf(requests[1], "Expect"), "");
 }
 
-TEST_F(HttpClientTest, FormIsNeverSentTwice) {
+TEST_F(HttpClientExchange, FormIsNeverSentTwice) {
   // The first request leaves a connection to reuse; the server then drops
   // the form's connection without answering.
   server_.SetControl({{"routes", {{"/drop", {{{"drop", true}}}}}}});
@@ -175,7 +175,7 @@ TEST_F(HttpClientTest, FormIsNeverSentTwice) {
 
 // A form sent in two steps: the answer comes with Finish, one request may be
 // pending at a time, and a request dropped unfinished is never sent again.
-TEST_F(HttpClientTest, StartedFormIsAnsweredByFinishAndSentOnce) {
+TEST_F(HttpClientExchange, StartedFormIsAnsweredByFinishAndSentOnce) {
   server_.SetControl({{"routes", {{"/late", {{{"status", 201}, {"reason", "Made"}, {"body", "late"}}}}}}});
   const std::string form = "json=" + std::string(300000, 'x');
   Platform::HttpClient::PendingRequest pending = client_.StartPostForm(Url(server_, "/late"), form);
@@ -199,7 +199,7 @@ TEST_F(HttpClientTest, StartedFormIsAnsweredByFinishAndSentOnce) {
   EXPECT_EQ(sent["c=d"], 1);
 }
 
-TEST_F(HttpClientTest, CookiesCarryOverToLaterRequests) {
+TEST_F(HttpClientExchange, CookiesCarryOverToLaterRequests) {
   server_.SetControl({{"routes", {{"/set", {{{"status", 200}, {"headers", {{"Set-Cookie", "session=s1; Path=/"}}}}}},
                                   {"/next", {{{"status", 200}}}}}}});
   client_.Get(Url(server_, "/set"));
@@ -209,7 +209,7 @@ TEST_F(HttpClientTest, CookiesCarryOverToLaterRequests) {
   EXPECT_EQ(TestSupport::HeaderOf(requests[1], "Cookie"), "session=s1");
 }
 
-TEST_F(HttpClientTest, RedirectsAreFollowedAndTheLastAnswerCounts) {
+TEST_F(HttpClientExchange, RedirectsAreFollowedAndTheLastAnswerCounts) {
   server_.SetControl({{"routes",
                        {{"/old", {{{"status", 302}, {"reason", "Moved"}, {"body", "old"}, {"headers", {{"Location", "/new"}}}}}},
                         {"/new", {{{"status", 202}, {"reason", "Fine"}, {"body", "new"}}}}}}});
@@ -219,7 +219,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndTheLastAnswerCounts) {
   EXPECT_EQ(r.BodyText(), u"new");
 }
 
-TEST_F(HttpClientTest, FiftyRedirectsAreFollowedButNotFiftyOne) {
+TEST_F(HttpClientExchange, FiftyRedirectsAreFollowedButNotFiftyOne) {
   json routes;
   for (int i = 0; i < 51; ++i)
     routes["/r" + std::to_string(i)] = {{{"status", 302}, {"headers", {{"Location", "/r" + std::to_string(i + 1)}}}}};
@@ -229,7 +229,7 @@ TEST_F(HttpClientTest, FiftyRedirectsAreFollowedButNotFiftyOne) {
   EXPECT_THROW(client_.Get(Url(server_, "/r0")), HttpError);
 }
 
-TEST_F(HttpClientTest, AnswerThatNeverComesRunsIntoTheTimeOut) {
+TEST_F(HttpClientExchange, AnswerThatNeverComesRunsIntoTheTimeOut) {
   // A listening socket that nobody accepts from: the connection is made,
   // the request is sent, no answer ever arrives.
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -250,7 +250,7 @@ TEST_F(HttpClientTest, AnswerThatNeverComesRunsIntoTheTimeOut) {
   close(fd);
 }
 
-TEST_F(HttpClientTest, UnreachableServerIsAnError) {
+TEST_F(HttpClientExchange, UnreachableServerIsAnError) {
   try {
     client_.Get(U16("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x"));
     ADD_FAILURE() << "no error";
@@ -268,9 +268,9 @@ struct ProxyCase {
 
 void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.Name; }
 
-class HttpProxyTest : public ::testing::TestWithParam<ProxyCase> {};
+class HttpProxy : public ::testing::TestWithParam<ProxyCase> {};
 
-TEST_P(HttpProxyTest, ProxyVariablesInEitherCase) {
+TEST_P(HttpProxy, ProxyVariablesInEitherCase) {
   NoProxyEnvironment clean;
   RankingServer proxy;
   RankingServer target;
@@ -294,7 +294,7 @@ TEST_P(HttpProxyTest, ProxyVariablesInEitherCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Proxies, HttpProxyTest,
+    Proxies, HttpProxy,
     ::testing::Values(ProxyCase{"None", {}, false},
                       ProxyCase{"UpperHttpProxy", {{"HTTP_PROXY", "$SERVER"}}, true},
                       ProxyCase{"LowerHttpProxy", {{"http_proxy", "$SERVER"}}, true},
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.Name); });
 
 // TLS: the server's certificate must be trusted; verification is never off.
-class HttpTlsTest : public ::testing::Test {
+class HttpTls : public ::testing::Test {
  protected:
   void SetUp() override {
     TestSupport::MakeTestCertificate(certs_.Path(), "trusted");
@@ -317,7 +317,7 @@ class HttpTlsTest : public ::testing::Test {
   TestSupport::TempDir certs_;
 };
 
-TEST_F(HttpTlsTest, TrustedServerWorksUntrustedOneIsRefused) {
+TEST_F(HttpTls, TrustedServerWorksUntrustedOneIsRefused) {
   RankingServer server({.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
   const std::u16string url = U16(server.BaseUrl() + "/ZoREzuzov/GetUploadVersion");
   HttpClient trusting(Cert("trusted"));
@@ -329,7 +329,7 @@ TEST_F(HttpTlsTest, TrustedServerWorksUntrustedOneIsRefused) {
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(HttpTlsTest, NoRedirectFromHttpsDownToHttp) {
+TEST_F(HttpTls, NoRedirectFromHttpsDownToHttp) {
   RankingServer plain;
   RankingServer secure({.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
   secure.SetControl({{"routes",
