@@ -8,6 +8,7 @@
 #include "app/helper.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 
 namespace Quorvik {
@@ -163,6 +164,8 @@ void ReadMatches(FieldReader& in, int32_t version, uint64_t fileSize, std::vecto
   // list by copies as the records come.
   const uint64_t fits = (fileSize > 8 ? fileSize - 8 : 0) / MatchRecordBytes(version);
   matches.reserve(matches.size() + static_cast<size_t>(std::min<uint64_t>(fits, static_cast<uint64_t>(count))));
+  // The records' room is about to be filled from one end to the other.
+  Platform::AdviseHugePages(matches.data() + matches.size(), (matches.capacity() - matches.size()) * sizeof(MatchStatistics));
   for (int32_t record = 0; record < count; ++record) {
     // Each record is read where it is kept; a dropped one is taken off again.
     MatchStatistics& match = matches.emplace_back();
