@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/helper.h"
@@ -14,7 +15,9 @@
 namespace Quorvik {
 namespace {
 
-constexpr size_t kReadBufferSize = 4096;
+// Large enough that the read calls cost little beside the decoding of what
+// they bring, small enough to stay in the processor's caches.
+constexpr size_t kReadBufferSize = 64 * 1024;
 // The widest field, MapName from format version 4.
 constexpr size_t kScratchSize = 128;
 
@@ -27,11 +30,12 @@ constexpr int64_t kLocalWrapBound = kTwoPow62 - Platform::TicksPerDay;
 // The file ended inside a field. Caught by ReadDatabase, which ends the list.
 struct DatabaseEnded {};
 
-// Hands out the fields of the file in order: each field is copied from the
-// read buffer into the start of the one scratch buffer and decoded there.
+// Hands out the fields of the file in order, each as a pointer to its bytes:
+// in the read buffer where the field lies wholly inside it (nearly always),
+// otherwise gathered into the start of the one scratch buffer.
 class FieldReader {
  public:
-  explicit FieldReader(Platform::ReadOnlyFile& file) : file_(file) {}
+  explicit FieldReader(Platform::ReadOnlyFile& file) : file_(file), buffer_(new uint8_t[kReadBufferSize]) {}
 
   int32_t Int32() {
     const uint8_t* b = Next(4);
@@ -63,25 +67,29 @@ class FieldReader {
   }
 
  private:
-  // The next size bytes (at most the scratch size) of the file. Raises
-  // DatabaseEnded when the file ends first, Platform::FileError on a read error.
+  // The next size bytes (at most the scratch size) of the file, valid until
+  // the next call. Raises DatabaseEnded when the file ends first,
+  // Platform::FileError on a read error.
   const uint8_t* Next(size_t size) {
     if (filled_ - position_ >= size) {
-      // The whole field is in the read buffer (nearly always): one copy, of
-      // a size the compiler knows where the call is inlined.
-      std::memcpy(scratch_.data(), buffer_.data() + position_, size);
+      const uint8_t* field = buffer_.get() + position_;
       position_ += size;
-      return scratch_.data();
+      return field;
     }
+    return Gather(size);
+  }
+
+  // A field cut by the read buffer's end, put together in the scratch buffer.
+  const uint8_t* Gather(size_t size) {
     size_t got = 0;
     while (got < size) {
       if (position_ == filled_) {
-        filled_ = file_.Read(buffer_.data(), buffer_.size());
+        filled_ = file_.Read(buffer_.get(), kReadBufferSize);
         position_ = 0;
         if (filled_ == 0) throw DatabaseEnded{};
       }
       const size_t take = std::min(size - got, filled_ - position_);
-      std::memcpy(scratch_.data() + got, buffer_.data() + position_, take);
+      std::memcpy(scratch_.data() + got, buffer_.get() + position_, take);
       position_ += take;
       got += take;
     }
@@ -89,14 +97,14 @@ class FieldReader {
   }
 
   Platform::ReadOnlyFile& file_;
-  std::array<uint8_t, kReadBufferSize> buffer_{};
+  std::unique_ptr<uint8_t[]> buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;
   std::array<uint8_t, kScratchSize> scratch_{};
 };
 
-PlayerStatistics ReadPlayer(FieldReader& in, int32_t version) {
-  PlayerStatistics p;
+// Reads the next player record into p, a new record.
+void ReadPlayer(FieldReader& in, int32_t version, PlayerStatistics& p) {
   p.Economy = version > 4 ? in.Int32() : in.ByteNumber();
   p.IsAI = in.Boolean();
   p.IsLocalPlayer = in.Boolean();
@@ -111,7 +119,6 @@ PlayerStatistics ReadPlayer(FieldReader& in, int32_t version) {
   p.WasSpectator = in.Boolean();
   p.Won = in.Boolean();
   p.AILevel = in.ByteNumber();
-  return p;
 }
 
 // The bytes of a match record without its players in the given version: no
@@ -141,7 +148,8 @@ bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
   bool localHuman = false;
   match.Players.reserve(static_cast<size_t>(playerCount));
   for (int32_t i = 0; i < playerCount; ++i) {
-    const PlayerStatistics& player = match.Players.emplace_back(ReadPlayer(in, version));
+    PlayerStatistics& player = match.Players.emplace_back();
+    ReadPlayer(in, version, player);
     if (!player.IsAI) ++match.NumberOfHumanPlayers;
     if (player.IsLocalPlayer && !player.IsAI) localHuman = true;
   }

@@ -587,11 +587,15 @@ INSTANTIATE_TEST_SUITE_P(
         VersionTextCase{"empty", std::string(8, '\0'), std::u16string(8, u'\0')}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The file is read through a 4096-byte buffer. Leading matches without
-// players (dropped) shift the kept match by 223 bytes each; 57 of them put
-// every byte of a player record, and so every field, across the buffer's
-// end once. Every field must read the same wherever the cut falls.
+// The file is read through a 64 KiB buffer, filled first from offset 4.
+// Dropped matches in front of the kept one, 223 bytes without players and
+// 280 with one, move its player records so that the buffer's first end
+// falls at each of the 57 bytes of its eleventh player record in turn, and
+// so inside every field. Every field must read the same wherever the cut
+// falls.
 TEST(TextDecoding, FieldsAcrossTheReadBufferReadAlike) {
+  constexpr size_t kBufferEnd = 4 + 64 * 1024;
+  constexpr size_t kCutPlayer = 10;
   DscoreMatch kept = KeptMatch();
   kept.MapName = u"Map \U0001F600 across";
   kept.Players.clear();
@@ -603,11 +607,20 @@ TEST(TextDecoding, FieldsAcrossTheReadBufferReadAlike) {
     p.Color = static_cast<uint8_t>(i);
     kept.Players.push_back(p);
   }
-  for (int shift = 0; shift < 57; ++shift) {
+  DscoreMatch withOnePlayer;
+  withOnePlayer.Players.push_back(DscorePlayer{});
+  for (size_t shift = 0; shift < 57; ++shift) {
     SCOPED_TRACE(shift);
-    std::vector<DscoreMatch> matches(static_cast<size_t>(shift), DscoreMatch{});
+    // The bytes in front of the kept match: 8 of header, then 223 a + 280 b.
+    const size_t leading = kBufferEnd - shift - 57 * kCutPlayer - 223 - 8;
+    size_t withPlayer = 0;
+    while ((leading - 280 * withPlayer) % 223 != 0) ++withPlayer;
+    std::vector<DscoreMatch> matches((leading - 280 * withPlayer) / 223, DscoreMatch{});
+    matches.insert(matches.end(), withPlayer, withOnePlayer);
     matches.push_back(kept);
-    const auto read = ReadMatches(MakeDscore(6, matches));
+    const Dscore d = MakeDscore(6, matches);
+    ASSERT_EQ(BuildDscore(d).find(BuildDscore(MakeDscore(6, {kept})).substr(8)), leading + 8);
+    const auto read = ReadMatches(d);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].MapName, kept.MapName);
     ASSERT_EQ(read[0].Players.size(), kept.Players.size());
