@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Platform {
 namespace {
@@ -176,20 +177,18 @@ std::u16string Utf16BeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes,
 std::u16string Utf32LeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, true); }
 std::u16string Utf32BeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes, false); }
 
-std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
-  // The database's widest field is 64 code units; anything wider, or an odd
-  // byte count, takes the general steps.
-  constexpr size_t kWidest = 64;
-  const size_t units = bytes.size() / 2;
-  if (bytes.size() % 2 != 0 || units > kWidest) {
-    std::u16string text = ReplaceUnpairedSurrogates(Utf16LeToUtf16(bytes));
-    std::erase(text, u'\0');
-    return text;
-  }
+namespace {
+
+// The field decoding for a field of at most 64 code units. The count is
+// either a size_t or, for the widths the database uses, a
+// std::integral_constant, so that the loops have a length the compiler knows.
+template <typename UnitCount>
+std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
+  const size_t units = unitCount;
   const auto unit = [bytes](size_t i) {
     return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
   };
-  char16_t out[kWidest];
+  char16_t out[64];
   // The common field: text without surrogates, then nothing but padding.
   // Decoded whole first, then judged by loops without early exits (which the
   // compiler turns into wide operations), but for the search of the end.
@@ -212,6 +211,27 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
     }
   }
   return std::u16string(out, n);
+}
+
+}  // namespace
+
+std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
+  // The database's widest field is 64 code units; anything wider, or an odd
+  // byte count, takes the general steps.
+  constexpr size_t kWidest = 64;
+  const size_t units = bytes.size() / 2;
+  if (bytes.size() % 2 != 0 || units > kWidest) {
+    std::u16string text = ReplaceUnpairedSurrogates(Utf16LeToUtf16(bytes));
+    std::erase(text, u'\0');
+    return text;
+  }
+  // The database's widths, each with loops of a known length.
+  switch (units) {
+    case 16: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 16>{});
+    case 32: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 32>{});
+    case 64: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 64>{});
+    default: return DecodeUtf16LeField(bytes, units);
+  }
 }
 
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
