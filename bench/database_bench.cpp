@@ -3,8 +3,8 @@
 //
 // The headline rows compare fresh processes (bench/fresh/database_read.cpp),
 // as a run reads its database once, early, into memory the process has never
-// used: ours against the file read in 4096-byte calls (the reader's own
-// pattern) with every byte touched, against the file mapped and passed over
+// used: ours against the file read in 4096-byte calls (the reader itself
+// reads 64 KiB at a time) with every byte touched, against the file mapped and passed over
 // once, and against the file read into a new buffer of its size. The files
 // are written once into the build folder and stay in the page cache, so all
 // sides read from memory; each side's figure is the median CPU time (page
@@ -122,7 +122,8 @@ void BM_Database_ReadIntoMappedBuffer(benchmark::State& state) {
 BENCHMARK(BM_Database_ReadIntoMappedBuffer)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // Where the time goes, for the rows above. The file through a 4096-byte
-// buffer, as the reader reads it, and nothing done with the bytes.
+// buffer, as the headline row's peer reads it, and nothing done with the
+// bytes.
 void BM_Database_Read4096(benchmark::State& state) {
   const std::string& path = SampleDatabase(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
