@@ -30,43 +30,76 @@ constexpr int64_t kLocalWrapBound = kTwoPow62 - Platform::TicksPerDay;
 // The file ended inside a field. Caught by ReadDatabase, which ends the list.
 struct DatabaseEnded {};
 
-// Hands out the fields of the file in order, each as a pointer to its bytes:
-// in the read buffer where the field lies wholly inside it (nearly always),
-// otherwise gathered into the start of the one scratch buffer.
-class FieldReader {
+// The decoding of each kind of field from its bytes, for a source of bytes
+// that hands out the next size bytes of the file through Next(size).
+template <typename Source>
+class FieldDecoding {
  public:
-  explicit FieldReader(Platform::ReadOnlyFile& file) : file_(file), buffer_(new uint8_t[kReadBufferSize]) {}
-
   int32_t Int32() {
-    const uint8_t* b = Next(4);
+    const uint8_t* b = Bytes(4);
     return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
   }
 
   uint64_t UInt64() {
-    const uint8_t* b = Next(8);
+    const uint8_t* b = Bytes(8);
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
     return v;
   }
 
-  int32_t ByteNumber() { return *Next(1); }
+  int32_t ByteNumber() { return *Bytes(1); }
 
-  bool Boolean() { return *Next(1) != 0; }
+  bool Boolean() { return *Bytes(1) != 0; }
 
   // One character per byte; NUL characters stay.
   std::u16string Ascii(size_t length) {
-    const uint8_t* b = Next(length);
+    const uint8_t* b = Bytes(length);
     return Platform::AsciiToUtf16(std::string_view(reinterpret_cast<const char*>(b), length));
   }
 
   // UTF-16LE code units, broken surrogates replaced, then every NUL removed.
   std::u16string Utf16(size_t units) {
-    const uint8_t* b = Next(units * 2);
+    const uint8_t* b = Bytes(units * 2);
     return Platform::Utf16LeFieldToUtf16(std::string_view(reinterpret_cast<const char*>(b), units * 2));
   }
 
  private:
+  const uint8_t* Bytes(size_t size) { return static_cast<Source*>(this)->Next(size); }
+};
+
+// The fields of one record that lies wholly in the read buffer, in order,
+// with no test of the buffer's end.
+class RecordCursor : public FieldDecoding<RecordCursor> {
+ public:
+  explicit RecordCursor(const uint8_t* record) : next_(record) {}
+
+  const uint8_t* Next(size_t size) {
+    const uint8_t* field = next_;
+    next_ += size;
+    return field;
+  }
+
+ private:
+  const uint8_t* next_;
+};
+
+// Hands out the fields of the file in order, each as a pointer to its bytes:
+// in the read buffer where the field lies wholly inside it (nearly always),
+// otherwise gathered into the start of the one scratch buffer.
+class FieldReader : public FieldDecoding<FieldReader> {
+ public:
+  explicit FieldReader(Platform::ReadOnlyFile& file) : file_(file), buffer_(new uint8_t[kReadBufferSize]) {}
+
+  // The next size bytes of the file where they lie wholly in the read
+  // buffer, which moves past them; otherwise null, and nothing is consumed.
+  const uint8_t* Whole(size_t size) {
+    if (filled_ - position_ < size) return nullptr;
+    const uint8_t* record = buffer_.get() + position_;
+    position_ += size;
+    return record;
+  }
+
   // The next size bytes (at most the scratch size) of the file, valid until
   // the next call. Raises DatabaseEnded when the file ends first,
   // Platform::FileError on a read error.
@@ -79,6 +112,7 @@ class FieldReader {
     return Gather(size);
   }
 
+ private:
   // A field cut by the read buffer's end, put together in the scratch buffer.
   const uint8_t* Gather(size_t size) {
     size_t got = 0;
@@ -104,7 +138,8 @@ class FieldReader {
 };
 
 // Reads the next player record into p, a new record.
-void ReadPlayer(FieldReader& in, int32_t version, PlayerStatistics& p) {
+template <typename Fields>
+void ReadPlayer(Fields& in, int32_t version, PlayerStatistics& p) {
   p.Economy = version > 4 ? in.Int32() : in.ByteNumber();
   p.IsAI = in.Boolean();
   p.IsLocalPlayer = in.Boolean();
@@ -120,6 +155,9 @@ void ReadPlayer(FieldReader& in, int32_t version, PlayerStatistics& p) {
   p.Won = in.Boolean();
   p.AILevel = in.ByteNumber();
 }
+
+// The bytes of a player record in the given version.
+size_t PlayerRecordBytes(int32_t version) { return 53u + (version > 4 ? 3u : 0u) + (version > 2 ? 1u : 0u); }
 
 // The bytes of a match record without its players in the given version: no
 // record is shorter, so the file's size bounds how many it can hold.
@@ -147,9 +185,17 @@ bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
   if (version > 5) match.IsValidForStar = in.Boolean();
   bool localHuman = false;
   match.Players.reserve(static_cast<size_t>(playerCount));
+  const size_t playerBytes = PlayerRecordBytes(version);
   for (int32_t i = 0; i < playerCount; ++i) {
     PlayerStatistics& player = match.Players.emplace_back();
-    ReadPlayer(in, version, player);
+    // Nearly every player record lies wholly in the read buffer: its fields
+    // then need no test of the buffer's end each.
+    if (const uint8_t* record = in.Whole(playerBytes)) {
+      RecordCursor fields(record);
+      ReadPlayer(fields, version, player);
+    } else {
+      ReadPlayer(in, version, player);
+    }
     if (!player.IsAI) ++match.NumberOfHumanPlayers;
     if (player.IsLocalPlayer && !player.IsAI) localHuman = true;
   }
