@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -155,6 +156,55 @@ bool FileExists(std::u16string_view path) {
 bool DirectoryExists(std::u16string_view path) {
   struct stat st {};
   return Examine(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
+  if (!Nameable(path)) return false;
+  const std::string native = Native(path);
+  // Non-blocking, so that a FIFO without a writer does not hold the open;
+  // for a regular file the flag changes nothing about reading.
+  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    // Refused: whether a regular file stands there decides between "not
+    // there" and the failure to open it.
+    const int e = errno;
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    Fail("Cannot open", native, e);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    CloseKeepingErrno(fd);
+    Fail("Cannot open", native);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  // The size the file has now is only a hint (it may still grow or shrink):
+  // it lets the bytes be read straight into a buffer of the right size. One
+  // byte more lets the end be seen without a regrowth: a read that does not
+  // fill the buffer has reached the end of a regular file.
+  const uint64_t hint = static_cast<uint64_t>(st.st_size);
+  std::string out(hint < SIZE_MAX / 4 ? static_cast<size_t>(hint) + 1 : size_t{65536}, '\0');
+  size_t size = 0;
+  for (;;) {
+    if (size == out.size()) out.resize(out.size() * 2);
+    const size_t wanted = out.size() - size;
+    const ssize_t n = read(fd, out.data() + size, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      CloseKeepingErrno(fd);
+      Fail("Cannot read", native);
+    }
+    size += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < wanted) break;
+  }
+  close(fd);
+  out.resize(size);
+  bytes = std::move(out);
+  return true;
 }
 
 // The temporary file has one fixed name beside the file. Whatever stands at
