@@ -184,8 +184,10 @@ bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
   }
   // The size the file has now is only a hint (it may still grow or shrink):
   // it lets the bytes be read straight into a buffer of the right size. One
-  // byte more lets the end be seen without a regrowth: a read that does not
-  // fill the buffer has reached the end of a regular file.
+  // byte more lets the end be seen without a regrowth: a read that leaves
+  // the buffer short once the hinted size is in has met the end of a file
+  // on the disk. A file of the system's own (in /proc) tells a size of 0
+  // and gives its content in pieces: it is read until a read gives nothing.
   const uint64_t hint = static_cast<uint64_t>(st.st_size);
   std::string out(hint < SIZE_MAX / 4 ? static_cast<size_t>(hint) + 1 : size_t{65536}, '\0');
   size_t size = 0;
@@ -199,7 +201,7 @@ bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
       Fail("Cannot read", native);
     }
     size += static_cast<size_t>(n);
-    if (static_cast<size_t>(n) < wanted) break;
+    if (n == 0 || (hint != 0 && size >= hint && static_cast<size_t>(n) < wanted)) break;
   }
   close(fd);
   out.resize(size);
