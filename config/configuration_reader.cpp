@@ -40,6 +40,28 @@ size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_
   return n;
 }
 
+// Returns the position of the first CR, LF, a or b in p[start, n), or n:
+// the line's end and its comment characters, seen in one scan.
+size_t FindLineEndOrEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+  size_t i = start;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vcr = _mm_set1_epi16(u'\r');
+  const __m128i vlf = _mm_set1_epi16(u'\n');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(chunk, vcr), _mm_cmpeq_epi16(chunk, vlf)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == u'\r' || p[i] == u'\n' || p[i] == a || p[i] == b) return i;
+  return n;
+}
+
 bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
   return std::find(commentChars.begin(), commentChars.end(), c) != commentChars.end();
 }
@@ -130,6 +152,24 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   return true;
 }
 
+bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
+  if (next_ >= text_.size()) return false;
+  const size_t start = next_;
+  const char16_t* p = text_.data();
+  const size_t n = text_.size();
+  size_t end = FindLineEndOrEither(p, start, n, a, b);
+  marked = end < n && p[end] != u'\r' && p[end] != u'\n';
+  if (marked) end = FindEither(p, end + 1, n, u'\r', u'\n');
+  line = text_.substr(start, end - start);
+  if (end < n) {
+    next_ = end + 1;
+    if (p[end] == u'\r' && next_ < n && p[next_] == u'\n') ++next_;
+  } else {
+    next_ = end;
+  }
+  return true;
+}
+
 Configuration ConfigurationReader::ReadFromString(std::u16string_view text) {
   return ReadInBlock(new Detail::LoadBlock(std::u16string(text)));
 }
@@ -177,8 +217,18 @@ void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configur
     else if (comment) element.SetComment(std::u16string(*comment));
   };
 
+  // The usual two comment characters are looked for while the line's end
+  // is: a line without any needs no comment search.
+  auto readLine = [&reader](std::u16string_view& line, bool& marked) {
+    const std::vector<char16_t>& commentChars = Configuration::CommentChars();
+    if (commentChars.size() == 2) return reader.ReadLine(line, marked, commentChars[0], commentChars[1]);
+    marked = !commentChars.empty();
+    return reader.ReadLine(line);
+  };
+
   std::u16string_view rawLine;
-  while (reader.ReadLine(rawLine)) {
+  bool marked = false;
+  while (readLine(rawLine, marked)) {
     ++lineNumber;
     const std::u16string_view line = Trim(rawLine);
     if (line.empty()) continue;
@@ -188,7 +238,8 @@ void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configur
     const bool skipPre = Configuration::SkipPreComments();
 
     std::ptrdiff_t commentIndex = -1;
-    const std::optional<std::u16string_view> comment = ParseComment(line, commentIndex);
+    const std::optional<std::u16string_view> comment =
+        marked ? ParseComment(line, commentIndex) : std::optional<std::u16string_view>();
     if (commentIndex == 0) {
       if (!skipPre) preComments.AddLine(*comment);
       continue;
@@ -286,8 +337,9 @@ void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string
     name = line.substr(1, close - 1);
     assign = line.find(u'=', close + 1);
   } else {
-    assign = line.find(u'=');
-    if (assign != std::u16string_view::npos) name = Trim(line.substr(0, assign));
+    assign = FindEither(line.data(), 0, line.size(), u'=', u'=');
+    if (assign == line.size()) assign = std::u16string_view::npos;
+    else name = Trim(line.substr(0, assign));
   }
   if (assign == std::u16string_view::npos) throw ParserException(u"setting assignment expected.", lineNumber);
   value = Trim(line.substr(assign + 1));

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Platform {
 namespace {
 
@@ -32,7 +36,19 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+    // Runs of ASCII, the bulk of most texts, sixteen bytes at a time where
+    // the processor can widen them in one step, else eight.
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(chunk) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+      o += 16;
+      i += 16;
+    }
+#endif
     while (i + 8 <= n) {
       uint64_t word;
       std::memcpy(&word, p + i, 8);
