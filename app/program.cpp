@@ -193,15 +193,33 @@ std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& 
   return selected;
 }
 
-// Sends one chunk; whatever fails is reported and the run goes on.
-void UploadChunk(const std::vector<MatchStatistics>& chunk, const Player& player) {
-  const std::string json = SourceGenerationContext::Serialize(chunk);
-  const std::string form = EncodeUploadForm(player.Name, player.Id, json);
+// The form of chunk k (counted from 0) of the selection.
+std::string ChunkForm(const std::vector<const MatchStatistics*>& selected, size_t k, const Player& player) {
+  std::vector<MatchStatistics> chunk;
+  const size_t end = std::min(selected.size(), (k + 1) * kChunkSize);
+  chunk.reserve(end - k * kChunkSize);
+  for (size_t j = k * kChunkSize; j < end; ++j) chunk.push_back(*selected[j]);
+  return EncodeUploadForm(player.Name, player.Id, SourceGenerationContext::Serialize(chunk));
+}
+
+// Sends one chunk's form; empty when sending failed, which is then reported.
+std::optional<Platform::HttpClient::PendingRequest> StartChunk(std::string form) {
   try {
     Platform::ConsoleFlush();
     // A 200 answer is judged by its status alone: its body is not read.
-    const Platform::HttpResponse response = Program::UploadClient().PostForm(
-        Address(kUploadPath), form, {.MaxBytes = kShownBodyLimit, .SkipBodyOf200 = true});
+    return Program::UploadClient().StartPostForm(Address(kUploadPath), std::move(form),
+                                                 {.MaxBytes = kShownBodyLimit, .SkipBodyOf200 = true});
+  } catch (const Platform::HttpError& e) {
+    Helper::Print(u"Upload Failed! Reason:\r\n" + ConsoleSafe(Platform::Utf8ToUtf16(e.what())));
+    return std::nullopt;
+  }
+}
+
+// Waits for a chunk's answer and reports it; whatever fails is reported and
+// the run goes on.
+void FinishChunk(Platform::HttpClient::PendingRequest& request) {
+  try {
+    const Platform::HttpResponse response = request.Finish();
     if (response.StatusCode == 200) {
       Helper::Print(u"Upload Success!");
     } else {
@@ -214,16 +232,22 @@ void UploadChunk(const std::vector<MatchStatistics>& chunk, const Player& player
 }
 
 // Chunks of at most kChunkSize in the selection's order, each sent once; a
-// failed chunk does not stop the next.
+// failed chunk does not stop the next. The next chunk's form is built while
+// the server works on the one sent, and is sent only after that request has
+// ended and its result and the next announcement are shown.
 void UploadInChunks(const std::vector<const MatchStatistics*>& selected, const Player& player) {
   const size_t chunks = (selected.size() + kChunkSize - 1) / kChunkSize;
-  for (size_t k = 0; k < chunks; ++k) {
+  if (chunks == 0) return;
+  Helper::Print(u"Uploading datas(1/" + Number(chunks) + u")");
+  std::optional<Platform::HttpClient::PendingRequest> pending = StartChunk(ChunkForm(selected, 0, player));
+  for (size_t k = 1; k <= chunks; ++k) {
+    std::string next;
+    if (k < chunks) next = ChunkForm(selected, k, player);
+    if (pending) FinishChunk(*pending);
+    pending.reset();
+    if (k == chunks) break;
     Helper::Print(u"Uploading datas(" + Number(k + 1) + u"/" + Number(chunks) + u")");
-    std::vector<MatchStatistics> chunk;
-    const size_t end = std::min(selected.size(), (k + 1) * kChunkSize);
-    chunk.reserve(end - k * kChunkSize);
-    for (size_t j = k * kChunkSize; j < end; ++j) chunk.push_back(*selected[j]);
-    UploadChunk(chunk, player);
+    pending = StartChunk(std::move(next));
   }
 }
 

@@ -7,8 +7,10 @@
 // compares two benchmarks run in the same process on the same input, from
 // the median of their repetitions.
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -56,6 +58,22 @@ struct MeasuredRow {
   std::function<Measurement()> Measure;
 };
 void AddMeasuredRow(MeasuredRow row);
+
+// A figure as text; format is a printf format taking the one double.
+inline std::string Figure(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+// A measurement that was taken: both figures as text and ours / peer.
+inline Measurement Measured(std::string ours, std::string peer, double ratio) {
+  Measurement m;
+  m.Measured = true;
+  m.Ours = std::move(ours);
+  m.Peer = std::move(peer);
+  m.Ratio = ratio;
+  return m;
+}
 const std::vector<MeasuredRow>& MeasuredRows();
 
 // A mode in which the benchmark program, started by itself as

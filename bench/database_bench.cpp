@@ -38,6 +38,7 @@
 #include "bench/process.h"
 #include "bench/sample_data.h"
 #include "platform/utf.h"
+#include "tools/read_floor.h"
 
 namespace Bench {
 namespace {
@@ -84,24 +85,14 @@ void BM_Database_ReadFloor(benchmark::State& state) {
   const size_t matches = static_cast<size_t>(state.range(0));
   const std::string& path = SampleDatabase(matches);
   for (auto _ : state) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    Tools::FloorRead read = Tools::ReadFloor(path.c_str());
+    if (!read.Opened) {
       state.SkipWithError("cannot open the database");
       return;
     }
-    const size_t size = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> buffer(new char[size]);
-    size_t got = 0;
-    while (got < size) {
-      const ssize_t n = read(fd, buffer.get() + got, size - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    close(fd);
-    benchmark::DoNotOptimize(buffer.get());
+    benchmark::DoNotOptimize(read.Data.get());
     state.PauseTiming();
-    buffer.reset();
+    read.Data.reset();
     FreshHeap();
     state.ResumeTiming();
   }
@@ -210,14 +201,8 @@ Measurement FreshRow(size_t peerSide) {
     m.Note = t.Note;
     return m;
   }
-  char ours[32], peer[32];
-  std::snprintf(ours, sizeof ours, "%.2f ms", t.Median[0] * 1e3);
-  std::snprintf(peer, sizeof peer, "%.2f ms", t.Median[peerSide] * 1e3);
-  m.Measured = true;
-  m.Ours = ours;
-  m.Peer = peer;
-  m.Ratio = t.Median[0] / t.Median[peerSide];
-  return m;
+  return Measured(Figure("%.2f ms", t.Median[0] * 1e3), Figure("%.2f ms", t.Median[peerSide] * 1e3),
+                  t.Median[0] / t.Median[peerSide]);
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -232,14 +232,7 @@ Measurement MeasurePeak(size_t matches) {
   }
   const double peak = std::strtod(ReadWholeFile(peakFile).c_str(), nullptr) * 1024;  // kilobytes
   const double size = static_cast<double>(fs::file_size(game / "Client" / "dscore.dat"));
-  char ours[64], file[64];
-  std::snprintf(ours, sizeof ours, "%.1f MB peak", peak / 1e6);
-  std::snprintf(file, sizeof file, "%.1f MB file", size / 1e6);
-  m.Measured = true;
-  m.Ours = ours;
-  m.Peer = file;
-  m.Ratio = peak / size;
-  return m;
+  return Measured(Figure("%.1f MB peak", peak / 1e6), Figure("%.1f MB file", size / 1e6), peak / size);
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Platform {
 
@@ -92,6 +93,42 @@ class HttpClient {
 
  private:
   struct State;
+
+ public:
+  // A request that has been sent and whose answer is still to be read. The
+  // time-out runs from its start. Dropping it unfinished abandons the
+  // request: its connection is closed, nothing of it is sent again.
+  class PendingRequest {
+   public:
+    PendingRequest(PendingRequest&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+    // Swaps: what this one held goes with the other, which abandons it when
+    // it is dropped.
+    PendingRequest& operator=(PendingRequest&& other) noexcept {
+      std::swap(state_, other.state_);
+      return *this;
+    }
+    ~PendingRequest();
+
+    // Waits for the answer and returns it, any status, with as much of its
+    // body as the request's policy keeps. Raises HttpError; std::logic_error
+    // when called a second time.
+    HttpResponse Finish();
+
+   private:
+    friend class HttpClient;
+    explicit PendingRequest(State* state) : state_(state) {}
+    State* state_;
+  };
+
+  // The first half of PostForm: sends the form as PostForm does and returns
+  // as soon as the whole request has been handed to the connection, without
+  // waiting for the answer, so that the caller can work meanwhile. The form
+  // is kept by the request. One request at a time: raises std::logic_error
+  // while another is pending, HttpError when the request fails before it is
+  // sent whole (it is not sent again).
+  PendingRequest StartPostForm(std::u16string_view url, std::string encodedForm, const HttpBodyPolicy& body = {});
+
+ private:
   std::unique_ptr<State> state_;
 };
 

@@ -10,7 +10,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/http.h"
@@ -95,6 +99,13 @@ class Internet {
   }
   Internet(const Internet&) = delete;
   Internet& operator=(const Internet&) = delete;
+  Internet& operator=(Internet&& other) noexcept {
+    if (this != &other) {
+      if (h_ != nullptr) WinHttpCloseHandle(h_);
+      h_ = other.Release();
+    }
+    return *this;
+  }
   HINTERNET Get() const { return h_; }
   // Gives the handle up without closing it.
   HINTERNET Release() {
@@ -321,8 +332,8 @@ struct HttpClient::State {
     return owned.Release();
   }
 
-  // Sends the request (with the form as its body, if any) and waits for the
-  // answer's head.
+  // Sends the request, with the form as its body if any; WinHTTP returns
+  // once the whole request has gone to the connection.
   static void Send(HINTERNET request, const std::string_view* form, const Deadline& deadline) {
     const int ms = deadline.Left();
     if (!WinHttpSetTimeouts(request, ms, ms, ms, ms)) Fail("Cannot set the time-out");
@@ -335,6 +346,14 @@ struct HttpClient::State {
     if (!WinHttpSendRequest(request, headers, form ? static_cast<DWORD>(-1L) : 0, body, bodySize, bodySize, 0)) {
       Fail("Cannot send the request");
     }
+  }
+
+  // Waits for the answer's head, within what is left of the request's time.
+  static void Receive(HINTERNET request, const Deadline& deadline) {
+    const int ms = deadline.Left();
+    WinHttpSetTimeouts(request, ms, ms, ms, ms);
+    DWORD responseTimeout = static_cast<DWORD>(ms);
+    WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof responseTimeout);
     if (!WinHttpReceiveResponse(request, nullptr)) Fail("Cannot receive the answer");
   }
 
@@ -387,16 +406,39 @@ struct HttpClient::State {
     }
   }
 
-  HttpResponse Perform(std::u16string_view address, const std::string_view* form, const HttpBodyPolicy& policy) {
+  // The request sent and not yet answered: at most one at a time.
+  struct Pending {
+    Internet Connection;
+    Internet Request;
+    std::optional<Deadline> Until;
+    HttpBodyPolicy Policy;
+    // The form, kept as long as the request lives.
+    std::string Form;
+  };
+  std::unique_ptr<Pending> Current;
+
+  void Start(std::u16string_view address, std::string* form, const HttpBodyPolicy& policy) {
+    if (Current) throw std::logic_error("The HTTP client is still waiting for the answer to an earlier request.");
     if (!SetupError.empty()) throw HttpError(SetupError);
-    const Deadline deadline(Timeout);
+    auto pending = std::make_unique<Pending>();
+    pending->Until.emplace(Timeout);
+    pending->Policy = policy;
+    if (form) pending->Form = std::move(*form);
     const Target target = CrackAddress(address);
-    Internet connection(WinHttpConnect(Session, target.Host.c_str(), target.Port, 0));
-    if (connection.Get() == nullptr) Fail("Cannot connect");
-    Internet request(OpenRequest(connection.Get(), target, form != nullptr));
-    Send(request.Get(), form, deadline);
-    HttpResponse response = ReadHead(request.Get());
-    ReadBody(request.Get(), policy, deadline, response);
+    pending->Connection = Internet(WinHttpConnect(Session, target.Host.c_str(), target.Port, 0));
+    if (pending->Connection.Get() == nullptr) Fail("Cannot connect");
+    pending->Request = Internet(OpenRequest(pending->Connection.Get(), target, form != nullptr));
+    const std::string_view body(pending->Form);
+    Send(pending->Request.Get(), form ? &body : nullptr, *pending->Until);
+    Current = std::move(pending);
+  }
+
+  HttpResponse Finish() {
+    // The handles close when this ends, whatever happens.
+    const std::unique_ptr<Pending> pending = std::move(Current);
+    Receive(pending->Request.Get(), *pending->Until);
+    HttpResponse response = ReadHead(pending->Request.Get());
+    ReadBody(pending->Request.Get(), pending->Policy, *pending->Until, response);
     return response;
   }
 
@@ -425,11 +467,28 @@ HttpClient::~HttpClient() = default;
 void HttpClient::SetTimeout(std::chrono::milliseconds timeout) { state_->Timeout = timeout; }
 
 HttpResponse HttpClient::Get(std::u16string_view url, const HttpBodyPolicy& body) {
-  return state_->Perform(url, nullptr, body);
+  state_->Start(url, nullptr, body);
+  return state_->Finish();
 }
 
 HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm, const HttpBodyPolicy& body) {
-  return state_->Perform(url, &encodedForm, body);
+  return StartPostForm(url, std::string(encodedForm), body).Finish();
+}
+
+HttpClient::PendingRequest HttpClient::StartPostForm(std::u16string_view url, std::string encodedForm,
+                                                     const HttpBodyPolicy& body) {
+  state_->Start(url, &encodedForm, body);
+  return PendingRequest(state_.get());
+}
+
+HttpClient::PendingRequest::~PendingRequest() {
+  if (state_) state_->Current.reset();
+}
+
+HttpResponse HttpClient::PendingRequest::Finish() {
+  if (!state_) throw std::logic_error("The request has been finished already.");
+  State* state = std::exchange(state_, nullptr);
+  return state->Finish();
 }
 
 }  // namespace Platform

@@ -24,6 +24,55 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
   }
 }
 
+// Decodes the sequence that begins with the non-ASCII byte p[0], of the
+// rest bytes left, into o (advanced past what it writes). Returns the bytes
+// consumed: the whole sequence, or the maximal invalid subsequence, which
+// becomes one replacement character.
+inline size_t DecodeSequence(const unsigned char* p, size_t rest, char16_t*& o) {
+  const uint8_t b0 = p[0];
+  // Length and the allowed range of the second byte (which rules out
+  // overlong forms, surrogates and values above U+10FFFF).
+  size_t len = 0;
+  uint8_t lo = 0x80, hi = 0xBF;
+  uint32_t cp = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2; cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3; cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4; cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    *o++ = kReplacement;
+    return 1;
+  }
+  size_t j = 1;
+  for (; j < len; ++j) {
+    if (j >= rest) break;
+    const uint8_t b = p[j];
+    const uint8_t min = j == 1 ? lo : 0x80;
+    const uint8_t max = j == 1 ? hi : 0xBF;
+    if (b < min || b > max) break;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (j != len) {
+    // The bytes consumed so far form one maximal invalid subsequence.
+    *o++ = kReplacement;
+    return j;
+  }
+  if (cp < 0x10000) {
+    *o++ = static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+  return len;
+}
+
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
@@ -64,49 +113,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
       ++i;
       continue;
     }
-    // Length and the allowed range of the second byte (which rules out
-    // overlong forms, surrogates and values above U+10FFFF).
-    size_t len = 0;
-    uint8_t lo = 0x80, hi = 0xBF;
-    uint32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2; cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3; cp = b0 & 0x0F;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4; cp = b0 & 0x07;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      *o++ = kReplacement;
-      ++i;
-      continue;
-    }
-    size_t j = 1;
-    for (; j < len; ++j) {
-      if (i + j >= n) break;
-      const uint8_t b = p[i + j];
-      const uint8_t min = j == 1 ? lo : 0x80;
-      const uint8_t max = j == 1 ? hi : 0xBF;
-      if (b < min || b > max) break;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (j == len) {
-      if (cp < 0x10000) {
-        *o++ = static_cast<char16_t>(cp);
-      } else {
-        cp -= 0x10000;
-        *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-      }
-      i += len;
-    } else {
-      // The bytes consumed so far form one maximal invalid subsequence.
-      *o++ = kReplacement;
-      i += j;
-    }
+    i += DecodeSequence(p + i, n - i, o);
   }
   out.resize(static_cast<size_t>(o - out.data()));
   return out;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/read_floor.h"
+
 namespace {
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
@@ -33,19 +35,8 @@ int main(int argc, char** argv) {
   }
   // The database, whole, as the run reads it once.
   {
-    const int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) return 1;
-    const size_t size = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> data(new char[size]);
-    size_t got = 0;
-    while (got < size) {
-      const ssize_t n = read(fd, data.get() + got, size - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    close(fd);
-    if (got != size) return 1;
+    const Tools::FloorRead database = Tools::ReadFloor(argv[1]);
+    if (!database.Opened || database.Got != database.Size) return 1;
   }
   std::vector<size_t> lengths;
   {

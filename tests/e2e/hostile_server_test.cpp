@@ -16,18 +16,19 @@ namespace {
 
 using nlohmann::json;
 using TestSupport::ExpectLines;
+using TestSupport::kRunEnd;
+using TestSupport::kRunHead;
+using TestSupport::kUploadFailed;
+using TestSupport::kUploadSuccess;
 using TestSupport::GameFolder;
 using TestSupport::KeptMatch;
+using TestSupport::KeptMatches;
+using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
 using TestSupport::RunResult;
-
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using TestSupport::Uploading;
+using TestSupport::operator+;
 
 // 201 kept matches, all selected: two chunks, so that the answer to the
 // first decides nothing about the second being sent.
@@ -41,12 +42,6 @@ constexpr size_t kVersionLimit = 64 * 1024;
 // bounded reads cost a few hundred kilobytes.
 constexpr long kMarginKiB = 32 * 1024;
 
-const Lines kHead = {"[t] Checking update...", "[t] Gameplay history loaded."};
-const Lines kEnd = {"Press any key exit!"};
-const Lines kSuccess = {"[t] Upload Success!"};
-const Lines kFailed = {"[t] Upload Failed! Reason:"};
-const Lines kUploading1 = {"[t] Uploading datas(1/2)"};
-const Lines kUploading2 = {"[t] Uploading datas(2/2)"};
 const std::string kTooLarge =
     "[t] Checking update failed: the server's answer is too large (more than " + std::to_string(kVersionLimit) +
     " bytes)";
@@ -62,20 +57,16 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 
-class HostileServerTest : public ::testing::TestWithParam<HostileCase> {
+class HostileServer : public ::testing::TestWithParam<HostileCase> {
  protected:
   // One run in a game folder of its own, with kMatches kept matches.
   static RunResult RunIn(GameFolder& folder) {
-    folder.AddGameExecutable();
-    folder.WriteSpawnIniWithName("Big Fox");
-    std::vector<TestSupport::DscoreMatch> matches;
-    for (int i = 1; i <= kMatches; ++i) matches.push_back(KeptMatch(i));
-    folder.WriteDatabase(TestSupport::MakeDscore(6, matches));
+    folder.PrepareUploadRun(KeptMatches(kMatches));
     return folder.Run();
   }
 };
 
-TEST_P(HostileServerTest, BoundedAndTheRunGoesOn) {
+TEST_P(HostileServer, BoundedAndTheRunGoesOn) {
   const HostileCase& c = GetParam();
 
   // The same run with ordinary answers, for the memory it takes.
@@ -98,7 +89,7 @@ TEST_P(HostileServerTest, BoundedAndTheRunGoesOn) {
     EXPECT_TRUE(uploads.empty());
     EXPECT_EQ(folder.Progress(), std::nullopt) << "the version check comes before the progress file";
   } else {
-    ExpectLines(r.Lines, kHead + NicknameLines(0, kMatches) + kUploading1 + c.Shown + kUploading2 + kSuccess + kEnd);
+    ExpectLines(r.Lines, kRunHead + NicknameLines(0, kMatches) + Uploading(1, 2) + c.Shown + Uploading(2, 2) + kUploadSuccess + kRunEnd);
     EXPECT_EQ(uploads.size(), 2u) << "the second chunk follows the first";
     EXPECT_EQ(folder.Progress(), std::to_string(kMatches));
   }
@@ -109,24 +100,24 @@ TEST_P(HostileServerTest, BoundedAndTheRunGoesOn) {
 const std::string kShownX(kShownBody, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, HostileServerTest,
+    Answers, HostileServer,
     ::testing::Values(
         HostileCase{"VersionEndless", {{"status", 200}, {"endless", true}}, {{"status", 200}}, true, kTooLargeEnd},
         HostileCase{"VersionHundredMegabytes", {{"status", 200}, {"fill", 100 << 20}}, {{"status", 200}}, true,
                     kTooLargeEnd},
         HostileCase{"VersionOneByteTooLarge", {{"status", 200}, {"fill", kVersionLimit + 1}}, {{"status", 200}},
                     true, kTooLargeEnd},
-        HostileCase{"UploadOkEndless", nullptr, {{"status", 200}, {"endless", true}}, false, kSuccess},
-        HostileCase{"UploadOkHundredMegabytes", nullptr, {{"status", 200}, {"fill", 100 << 20}}, false, kSuccess},
+        HostileCase{"UploadOkEndless", nullptr, {{"status", 200}, {"endless", true}}, false, kUploadSuccess},
+        HostileCase{"UploadOkHundredMegabytes", nullptr, {{"status", 200}, {"fill", 100 << 20}}, false, kUploadSuccess},
         HostileCase{"UploadFailedHundredMegabytes", nullptr, {{"status", 500}, {"fill", 100 << 20}}, false,
-                    kFailed + Lines{"Internal Server Error|" + kShownX}},
+                    kUploadFailed + Lines{"Internal Server Error|" + kShownX}},
         HostileCase{"UploadFailedEndless", nullptr, {{"status", 503}, {"reason", "Busy"}, {"endless", true}}, false,
-                    kFailed + Lines{"Busy|" + kShownX}},
+                    kUploadFailed + Lines{"Busy|" + kShownX}},
         HostileCase{"UploadFailedBodyAtTheLimit", nullptr, {{"status", 400}, {"reason", "Bad"}, {"fill", kShownBody}},
-                    false, kFailed + Lines{"Bad|" + kShownX}},
+                    false, kUploadFailed + Lines{"Bad|" + kShownX}},
         HostileCase{"UploadFailedLoneCarriageReturn", nullptr,
                     {{"status", 400}, {"reason", "Bad\rUpload Success!"}, {"body", "x\rUpload Success!"}}, false,
-                    kFailed + Lines{"Bad?Upload Success!|x?Upload Success!"}},
+                    kUploadFailed + Lines{"Bad?Upload Success!|x?Upload Success!"}},
         HostileCase{"VersionLoneCarriageReturn", {{"status", 200}, {"body", "9.9\rUpload Success!"}},
                     {{"status", 200}}, true,
                     {"[t] Have a new version: 9.9?Upload Success!", "Press any key to open the browser download."}}),
@@ -138,9 +129,7 @@ TEST(HostileServerRequests, CarryOnlyWhatTheyNeed) {
   RankingServer server;
   server.SetVersionAnswer({{"status", 200}, {"body", "1.0.1.1-20240731"}, {"headers", {{"Set-Cookie", "s=1"}}}});
   GameFolder folder(server.BaseUrl());
-  folder.AddGameExecutable();
-  folder.WriteSpawnIniWithName("Big Fox");
-  folder.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1)}));
+  folder.PrepareUploadRun({KeptMatch(1)});
   ASSERT_EQ(folder.Run().ExitCode, 0);
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);

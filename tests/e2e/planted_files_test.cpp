@@ -25,29 +25,26 @@ namespace {
 
 using namespace std::chrono_literals;
 using TestSupport::ExpectLines;
+using TestSupport::kRunEnd;
 using TestSupport::GameFolder;
 using TestSupport::KeptMatch;
+using TestSupport::KeptMatches;
+using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
 using TestSupport::RunResult;
 using TestSupport::TempDir;
 using TestSupport::UploadedGameIds;
+using TestSupport::operator+;
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const Lines kChecking = {"[t] Checking update..."};
-const Lines kEnd = {"Press any key exit!"};
 
 // The whole run over three kept matches from the given start.
 Lines WholeRun(size_t start) {
   Lines upload = start < 3 ? Lines{"[t] Uploading datas(1/1)", "[t] Upload Success!"} : Lines{};
-  return kChecking + Lines{"[t] Gameplay history loaded."} + NicknameLines(start, 3) + upload + kEnd;
+  return kChecking + Lines{"[t] Gameplay history loaded."} + NicknameLines(start, 3) + upload + kRunEnd;
 }
 
 std::string Quoted(const fs::path& p) {
@@ -84,18 +81,16 @@ struct PlantCase {
 
 void PrintTo(const PlantCase& c, std::ostream* os) { *os << c.Name; }
 
-class PlantedFileTest : public ::testing::TestWithParam<PlantCase> {
+class PlantedFile : public ::testing::TestWithParam<PlantCase> {
  protected:
   RankingServer server_;
   GameFolder folder_{server_.BaseUrl()};
   TempDir outside_;
 };
 
-TEST_P(PlantedFileTest, EndsAtOnceWithItsMessage) {
+TEST_P(PlantedFile, EndsAtOnceWithItsMessage) {
   const PlantCase& c = GetParam();
-  folder_.AddGameExecutable();
-  folder_.WriteSpawnIniWithName("Big Fox");
-  folder_.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1), KeptMatch(2), KeptMatch(3)}));
+  folder_.PrepareUploadRun(KeptMatches(3));
   if (c.Progress) folder_.WriteProgress(*c.Progress);
   c.Plant(folder_, outside_);
   const RunResult r = folder_.Run();
@@ -119,18 +114,18 @@ Lines DatabaseFails(const GameFolder&) {
 }
 
 Lines SpawnIniMissing(const GameFolder&) {
-  return kChecking + Lines{"[t] Can't read the player name from spawn.ini: Configuration file not found."} + kEnd;
+  return kChecking + Lines{"[t] Can't read the player name from spawn.ini: Configuration file not found."} + kRunEnd;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Planted, PlantedFileTest,
+    Planted, PlantedFile,
     ::testing::Values(
         PlantCase{"FifoAtTheLockFile", std::nullopt,
                   [](GameFolder& f, const TempDir&) { MakeFifo(f.LockFile()); },
                   [](const GameFolder& f) {
                     return Lines{"re:\\[t\\] Can't check for another running upload program: Not a lock file '" +
                                  Quoted(f.LockFile()) + "': Invalid argument"} +
-                           kEnd;
+                           kRunEnd;
                   },
                   std::nullopt, 0},
         PlantCase{"FifoAsDatabase", "0\r\n",
@@ -152,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return kChecking +
                            Lines{"[t] Can't read the player name from spawn.ini: Cannot read '" +
                                  (f.Path() / "spawn.ini").string() + "': Input/output error"} +
-                           kEnd;
+                           kRunEnd;
                   },
                   "0\r\n", 0},
         // No regular file is no progress file: it is made anew.
@@ -176,9 +171,7 @@ TEST(PlantedLink, TargetOfALinkAtTheTemporaryNameIsUntouched) {
   RankingServer server;
   GameFolder folder(server.BaseUrl());
   TempDir outside;
-  folder.AddGameExecutable();
-  folder.WriteSpawnIniWithName("Big Fox");
-  folder.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1)}));
+  folder.PrepareUploadRun({KeptMatch(1)});
   folder.WriteProgress("0\r\n");
   const fs::path target = outside.Write("precious", "keep me");
   MakeLink(folder.Path() / "uploadcfg.dat.tmp", target);
@@ -194,7 +187,7 @@ TEST(PlantedLink, TargetOfALinkAtTheTemporaryNameIsUntouched) {
 // written: the number is kept by rewriting the file in place. Root passes
 // every permission test, so as root the program runs as "nobody".
 
-class ReadOnlyFolderTest : public ::testing::Test {
+class ReadOnlyFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() == 0) {
@@ -218,10 +211,8 @@ class ReadOnlyFolderTest : public ::testing::Test {
   std::optional<std::pair<uid_t, gid_t>> user_;
 };
 
-TEST_F(ReadOnlyFolderTest, ProgressIsKeptByRewritingTheFileInPlace) {
-  folder_.AddGameExecutable();
-  folder_.WriteSpawnIniWithName("Big Fox");
-  folder_.WriteDatabase(TestSupport::MakeDscore(6, {KeptMatch(1), KeptMatch(2), KeptMatch(3)}));
+TEST_F(ReadOnlyFolder, ProgressIsKeptByRewritingTheFileInPlace) {
+  folder_.PrepareUploadRun(KeptMatches(3));
   Shared("uploadcfg.dat", "0\r\n");
   Shared("standin.log", "");
   Shared(folder_.LockFile().filename().string(), "");
@@ -241,7 +232,7 @@ TEST_F(ReadOnlyFolderTest, ProgressIsKeptByRewritingTheFileInPlace) {
   EXPECT_EQ(folder_.Progress(), "3  ");
 }
 
-TEST_F(ReadOnlyFolderTest, MissingProgressFileCannotBeCreated) {
+TEST_F(ReadOnlyFolder, MissingProgressFileCannotBeCreated) {
   folder_.AddGameExecutable();
   Shared("standin.log", "");
   Shared(folder_.LockFile().filename().string(), "");
@@ -251,7 +242,7 @@ TEST_F(ReadOnlyFolderTest, MissingProgressFileCannotBeCreated) {
   ExpectLines(r.Lines, kChecking +
                            Lines{"re:\\[t\\] Can't create the progress file uploadcfg.dat: Cannot create '" +
                                  Quoted(folder_.Path() / "uploadcfg.dat.tmp") + "': Permission denied"} +
-                           kEnd);
+                           kRunEnd);
   EXPECT_EQ(folder_.Progress(), std::nullopt);
 }
 
@@ -267,11 +258,11 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.Name; }
 
-class KeyWaitSignalTest : public ::testing::TestWithParam<SignalCase> {};
+class KeyWaitSignal : public ::testing::TestWithParam<SignalCase> {};
 
 bool InKeyWait(const termios& t) { return (t.c_lflag & (ECHO | ICANON)) == 0; }
 
-TEST_P(KeyWaitSignalTest, TerminalIsGivenBack) {
+TEST_P(KeyWaitSignal, TerminalIsGivenBack) {
   const SignalCase& c = GetParam();
   RankingServer server;
   GameFolder folder(server.BaseUrl());  // no gamemd.exe: the run ends at once and waits
@@ -301,7 +292,7 @@ TEST_P(KeyWaitSignalTest, TerminalIsGivenBack) {
   EXPECT_EQ(t.c_lflag & ICANON, static_cast<tcflag_t>(ICANON));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignalTest,
+INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignal,
                          ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03"}, SignalCase{"Terminate", SIGTERM, nullptr},
                                            SignalCase{"HangUp", SIGHUP, nullptr}),
                          [](const auto& test) { return std::string(test.param.Name); });

@@ -23,7 +23,7 @@ using TestSupport::RunResult;
 
 const std::string kIdentityCalls[] = {"wmic cpu get processorid", "wmic baseboard get serialnumber", "whoami /user"};
 
-class RunStartTest : public ::testing::Test {
+class RunStart : public ::testing::Test {
  protected:
   RankingServer server_;
   GameFolder folder_{server_.BaseUrl()};
@@ -41,9 +41,9 @@ struct VersionCase {
 
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.Name; }
 
-class VersionAnswerTest : public RunStartTest, public ::testing::WithParamInterface<VersionCase> {};
+class RunStartVersionAnswer : public RunStart, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(VersionAnswerTest, PassesOrOpensTheDownloadPage) {
+TEST_P(RunStartVersionAnswer, PassesOrOpensTheDownloadPage) {
   const VersionCase& c = GetParam();
   server_.SetVersionAnswer({{"status", 200}, {"body", c.Answer}});
   folder_.AddGameExecutable();  // no spawn.ini: a passing check ends at the player name
@@ -66,7 +66,7 @@ TEST_P(VersionAnswerTest, PassesOrOpensTheDownloadPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, VersionAnswerTest,
+    Answers, RunStartVersionAnswer,
     ::testing::Values(VersionCase{"Exact", "1.0.1.1-20240731", true, ""},
                       VersionCase{"LineFeedAfter", "1.0.1.1-20240731\n", true, ""},
                       VersionCase{"CarriageReturnsAfter", "1.0.1.1-20240731\r\r", true, ""},
@@ -88,9 +88,9 @@ struct VersionFailureCase {
 
 void PrintTo(const VersionFailureCase& c, std::ostream* os) { *os << c.Name; }
 
-class VersionFailureTest : public RunStartTest, public ::testing::WithParamInterface<VersionFailureCase> {};
+class RunStartVersionFailure : public RunStart, public ::testing::WithParamInterface<VersionFailureCase> {};
 
-TEST_P(VersionFailureTest, EndsWithWhatFailed) {
+TEST_P(RunStartVersionFailure, EndsWithWhatFailed) {
   const VersionFailureCase& c = GetParam();
   std::unique_ptr<GameFolder> unreachable;
   const GameFolder* folder = &folder_;
@@ -114,7 +114,7 @@ TEST_P(VersionFailureTest, EndsWithWhatFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, VersionFailureTest,
+    Failures, RunStartVersionFailure,
     ::testing::Values(
         VersionFailureCase{"NotFound", {{"status", 404}}, "the server answered 404 \\(Not Found\\)"},
         VersionFailureCase{"OwnPhrase", {{"status", 503}, {"reason", "Come back later"}},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Single instance.
 
-TEST_F(RunStartTest, SecondInstanceIsRefusedWhileTheFirstWaitsForItsKey) {
+TEST_F(RunStart, SecondInstanceIsRefusedWhileTheFirstWaitsForItsKey) {
   // The first ends at the game-folder check and waits for a key on a
   // terminal, still owning the mutex.
   TestSupport::ProcessOptions o;
@@ -174,9 +174,9 @@ struct FolderCase {
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.Name; }
 
-class FolderTest : public RunStartTest, public ::testing::WithParamInterface<FolderCase> {};
+class RunStartFolder : public RunStart, public ::testing::WithParamInterface<FolderCase> {};
 
-TEST_P(FolderTest, EndsAsExpected) {
+TEST_P(RunStartFolder, EndsAsExpected) {
   const FolderCase& c = GetParam();
   if (c.GameExecutable) folder_.AddGameExecutable();
   if (c.SpawnIni) folder_.WriteSpawnIni(*c.SpawnIni);
@@ -190,7 +190,7 @@ TEST_P(FolderTest, EndsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ends, FolderTest,
+    Ends, RunStartFolder,
     ::testing::Values(
         FolderCase{"NoGameExecutable", false, "[Settings]\r\nName=Fox\r\n",
                    {"[t] Checking update...", "[t] Can't found gamemd.exe game file!",
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(RunStartTest, ProgressFileThatCannotBeCreatedEndsTheRun) {
+TEST_F(RunStart, ProgressFileThatCannotBeCreatedEndsTheRun) {
   folder_.AddGameExecutable();
   std::filesystem::create_directory(folder_.Path() / "uploadcfg.dat");
   const RunResult r = folder_.Run();
@@ -229,7 +229,7 @@ TEST_F(RunStartTest, ProgressFileThatCannotBeCreatedEndsTheRun) {
                         "Press any key exit!"});
 }
 
-TEST_F(RunStartTest, ExistingProgressFileIsLeftAsItIs) {
+TEST_F(RunStart, ExistingProgressFileIsLeftAsItIs) {
   folder_.AddGameExecutable();
   folder_.WriteProgress("12");
   folder_.Run();
@@ -240,7 +240,7 @@ TEST_F(RunStartTest, ExistingProgressFileIsLeftAsItIs) {
 // TLS: the program trusts the certificates its run settings name and no
 // others; without them the stand-in's self-signed one is refused.
 
-TEST(RunStartTlsTest, TrustsTheRunsCertificatesOnly) {
+TEST(RunStartTls, TrustsTheRunsCertificatesOnly) {
   TestSupport::TempDir certs;
   TestSupport::MakeTestCertificate(certs.Path(), "server");
   RankingServer server({.ExtraArgs = {}, .TlsCert = certs.Path() / "server.crt", .TlsKey = certs.Path() / "server.key"});

@@ -18,36 +18,25 @@ using nlohmann::json;
 using TestSupport::DscoreMatch;
 using TestSupport::DscorePlayer;
 using TestSupport::ExpectLines;
+using TestSupport::kRunEnd;
+using TestSupport::kRunHead;
+using TestSupport::kUploadFailed;
+using TestSupport::kUploadSuccess;
 using TestSupport::GameFolder;
 using TestSupport::KeptMatch;
+using TestSupport::KeptMatches;
+using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
 using TestSupport::RunResult;
 using TestSupport::UploadedGameIds;
-
-using Lines = std::vector<std::string>;
+using TestSupport::Uploading;
+using TestSupport::operator+;
 
 // The identity the stand-in commands give with their default values: the
 // first six hexadecimal digits of the SHA-1 of
 // "BFEBFBFF000906EAQV7H2K9L3M S-1-5-21-3623811015-3361044348-30300820".
 constexpr char kIdentity[] = "3863a2";
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const Lines kHead = {"[t] Checking update...", "[t] Gameplay history loaded."};
-const Lines kEnd = {"Press any key exit!"};
-const Lines kSuccess = {"[t] Upload Success!"};
-
-Lines Uploading(size_t k, size_t m) { return {"[t] Uploading datas(" + std::to_string(k) + "/" + std::to_string(m) + ")"}; }
-
-std::vector<DscoreMatch> KeptMatches(int count) {
-  std::vector<DscoreMatch> matches;
-  for (int i = 1; i <= count; ++i) matches.push_back(KeptMatch(i));
-  return matches;
-}
 
 std::vector<int> Ids(int from, int to) {
   std::vector<int> ids(static_cast<size_t>(to - from + 1));
@@ -55,12 +44,10 @@ std::vector<int> Ids(int from, int to) {
   return ids;
 }
 
-class RunUploadTest : public ::testing::Test {
+class RunUpload : public ::testing::Test {
  protected:
   void Prepare(const std::vector<DscoreMatch>& matches, const std::string& playerName = "Big Fox") {
-    folder_.AddGameExecutable();
-    folder_.WriteSpawnIniWithName(playerName);
-    folder_.WriteDatabase(TestSupport::MakeDscore(6, matches));
+    folder_.PrepareUploadRun(matches, playerName);
   }
   std::vector<json> Uploads() const { return server_.RequestsTo("/ZoREzuzov/Upload"); }
 
@@ -81,20 +68,20 @@ struct ProgressCase {
 
 void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.Name; }
 
-class ProgressTest : public RunUploadTest, public ::testing::WithParamInterface<ProgressCase> {};
+class RunUploadProgress : public RunUpload, public ::testing::WithParamInterface<ProgressCase> {};
 
-TEST_P(ProgressTest, StartsWhereTheFileSays) {
+TEST_P(RunUploadProgress, StartsWhereTheFileSays) {
   const ProgressCase& c = GetParam();
   Prepare(KeptMatches(3));
   if (c.Stored) folder_.WriteProgress(*c.Stored);
   const RunResult r = folder_.Run();
   EXPECT_EQ(r.ExitCode, 0);
   if (c.Start < 0) {
-    ExpectLines(r.Lines, kHead + Lines{"[t] " + c.Failure} + kEnd);
+    ExpectLines(r.Lines, kRunHead + Lines{"[t] " + c.Failure} + kRunEnd);
     EXPECT_TRUE(Uploads().empty());
   } else {
-    const Lines upload = c.Start < 3 ? Uploading(1, 1) + kSuccess : Lines{};
-    ExpectLines(r.Lines, kHead + NicknameLines(static_cast<size_t>(c.Start), 3) + upload + kEnd);
+    const Lines upload = c.Start < 3 ? Uploading(1, 1) + kUploadSuccess : Lines{};
+    ExpectLines(r.Lines, kRunHead + NicknameLines(static_cast<size_t>(c.Start), 3) + upload + kRunEnd);
     const auto uploaded = UploadedGameIds(Uploads());
     if (c.Start < 3) {
       EXPECT_EQ(uploaded, std::vector<std::vector<int>>{Ids(c.Start + 1, 3)});
@@ -106,7 +93,7 @@ TEST_P(ProgressTest, StartsWhereTheFileSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ProgressTest,
+    Files, RunUploadProgress,
     ::testing::Values(
         ProgressCase{"Missing", std::nullopt, 0, "", "3"},
         ProgressCase{"ZeroAsCreated", "0\r\n", 0, "", "3"},
@@ -128,34 +115,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "2147483648"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(RunUploadTest, NoKeptMatchLeavesTheProgressFileAlone) {
+TEST_F(RunUpload, NoKeptMatchLeavesTheProgressFileAlone) {
   DscoreMatch aiOnly = KeptMatch(1);
   aiOnly.Players[0].IsAI = true;  // a local AI player does not make the match kept
   Prepare({aiOnly});
   folder_.WriteProgress("7");
   const RunResult r = folder_.Run();
   EXPECT_EQ(r.ExitCode, 0);
-  ExpectLines(r.Lines, kHead + Lines{"[t] Can't found gameplay history!"} + kEnd);
+  ExpectLines(r.Lines, kRunHead + Lines{"[t] Can't found gameplay history!"} + kRunEnd);
   EXPECT_EQ(folder_.Progress(), "7");
   EXPECT_TRUE(Uploads().empty());
 }
 
-TEST_F(RunUploadTest, ProgressFileThatCannotBeReplacedEndsTheRun) {
+TEST_F(RunUpload, ProgressFileThatCannotBeReplacedEndsTheRun) {
   Prepare(KeptMatches(1));
   folder_.WriteProgress("0\r\n");
   // The temporary file beside it cannot be made.
   std::filesystem::create_directory(folder_.Path() / "uploadcfg.dat.tmp");
   const RunResult r = folder_.Run();
   EXPECT_EQ(r.ExitCode, 0);
-  ExpectLines(r.Lines, kHead + NicknameLines(0, 1) + Uploading(1, 1) + kSuccess +
-                           Lines{"re:\\[t\\] Can't write the progress file uploadcfg.dat: .+"} + kEnd);
+  ExpectLines(r.Lines, kRunHead + NicknameLines(0, 1) + Uploading(1, 1) + kUploadSuccess +
+                           Lines{"re:\\[t\\] Can't write the progress file uploadcfg.dat: .+"} + kRunEnd);
   EXPECT_EQ(folder_.Progress(), "0\r\n");
 }
 
 // ---------------------------------------------------------------------------
 // Selection and cleaning.
 
-TEST_F(RunUploadTest, SelectionThresholds) {
+TEST_F(RunUpload, SelectionThresholds) {
   std::vector<DscoreMatch> matches = {KeptMatch(1, 25, 179), KeptMatch(2, 25, 180), KeptMatch(3, 3, 600),
                                       KeptMatch(4, 30, 600), KeptMatch(5, 19, 600), KeptMatch(6, 2, 600)};
   DscorePlayer ai;
@@ -172,12 +159,12 @@ TEST_F(RunUploadTest, SelectionThresholds) {
   matches[5].Players.push_back(other);  // another human reaches 20
   Prepare(matches);
   const RunResult r = folder_.Run();
-  ExpectLines(r.Lines, kHead + NicknameLines(0, 6) + Uploading(1, 1) + kSuccess + kEnd);
+  ExpectLines(r.Lines, kRunHead + NicknameLines(0, 6) + Uploading(1, 1) + kUploadSuccess + kRunEnd);
   EXPECT_EQ(UploadedGameIds(Uploads()), (std::vector<std::vector<int>>{{2, 3, 6}}));
   EXPECT_EQ(folder_.Progress(), "6");
 }
 
-TEST_F(RunUploadTest, NamesVersionAndModeAreCleanedBeforeUpload) {
+TEST_F(RunUpload, NamesVersionAndModeAreCleanedBeforeUpload) {
   DscoreMatch m = KeptMatch(1);
   m.GameVersion = std::string("\0" "1.\0" "2\0\0\0", 8);
   m.Players[0].Name = u"Big Fox_";
@@ -216,9 +203,9 @@ struct ChunkCase {
 
 void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.Name; }
 
-class ChunkTest : public RunUploadTest, public ::testing::WithParamInterface<ChunkCase> {};
+class RunUploadChunks : public RunUpload, public ::testing::WithParamInterface<ChunkCase> {};
 
-TEST_P(ChunkTest, AtMostTwoHundredPerChunkInOrder) {
+TEST_P(RunUploadChunks, AtMostTwoHundredPerChunkInOrder) {
   const ChunkCase& c = GetParam();
   std::vector<DscoreMatch> matches = KeptMatches(c.Selected);
   matches.push_back(KeptMatch(9999, 0, 600));  // kept, never selected
@@ -226,8 +213,8 @@ TEST_P(ChunkTest, AtMostTwoHundredPerChunkInOrder) {
   const RunResult r = folder_.Run();
   const size_t n = matches.size();
   Lines uploads;
-  for (size_t k = 1; k <= c.Sizes.size(); ++k) uploads = uploads + Uploading(k, c.Sizes.size()) + kSuccess;
-  ExpectLines(r.Lines, kHead + NicknameLines(0, n) + uploads + kEnd);
+  for (size_t k = 1; k <= c.Sizes.size(); ++k) uploads = uploads + Uploading(k, c.Sizes.size()) + kUploadSuccess;
+  ExpectLines(r.Lines, kRunHead + NicknameLines(0, n) + uploads + kRunEnd);
   std::vector<std::vector<int>> expected;
   int next = 1;
   for (int size : c.Sizes) {
@@ -238,7 +225,7 @@ TEST_P(ChunkTest, AtMostTwoHundredPerChunkInOrder) {
   EXPECT_EQ(folder_.Progress(), std::to_string(n));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ChunkTest,
+INSTANTIATE_TEST_SUITE_P(Sizes, RunUploadChunks,
                          ::testing::Values(ChunkCase{"None", 0, {}}, ChunkCase{"One", 1, {1}},
                                            ChunkCase{"TwoHundred", 200, {200}},
                                            ChunkCase{"FourHundred", 400, {200, 200}},
@@ -256,63 +243,62 @@ struct AnswerCase {
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
 
-class UploadAnswerTest : public RunUploadTest, public ::testing::WithParamInterface<AnswerCase> {};
+class RunUploadAnswer : public RunUpload, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(UploadAnswerTest, ReportedAndTheRunGoesOn) {
+TEST_P(RunUploadAnswer, ReportedAndTheRunGoesOn) {
   const AnswerCase& c = GetParam();
   server_.SetUploadAnswers({c.Answer});
   Prepare(KeptMatches(2));
   const RunResult r = folder_.Run();
   EXPECT_EQ(r.ExitCode, 0);
-  ExpectLines(r.Lines, kHead + NicknameLines(0, 2) + Uploading(1, 1) + c.Shown + kEnd);
+  ExpectLines(r.Lines, kRunHead + NicknameLines(0, 2) + Uploading(1, 1) + c.Shown + kRunEnd);
   EXPECT_EQ(Uploads().size(), 1u);
   EXPECT_EQ(folder_.Progress(), "2") << "the progress is stored whatever the upload did";
 }
 
-const Lines kFailed = {"[t] Upload Failed! Reason:"};
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, UploadAnswerTest,
+    Answers, RunUploadAnswer,
     ::testing::Values(
-        AnswerCase{"Ok", {{"status", 200}, {"body", "thanks"}}, kSuccess},
+        AnswerCase{"Ok", {{"status", 200}, {"body", "thanks"}}, kUploadSuccess},
         AnswerCase{"OkWithUnreadableBody", {{"status", 200}, {"content_type", "text/plain; charset=no-such"}},
-                   kSuccess},
+                   kUploadSuccess},
         AnswerCase{"CreatedIsAFailure", {{"status", 201}, {"reason", "Created"}, {"body", "saved"}},
-                   kFailed + Lines{"Created|saved"}},
-        AnswerCase{"EmptyBody", {{"status", 500}}, kFailed + Lines{"Internal Server Error|"}},
-        AnswerCase{"NoPhrase", {{"status", 202}, {"reason", nullptr}, {"body", "queued"}}, kFailed + Lines{"|queued"}},
+                   kUploadFailed + Lines{"Created|saved"}},
+        AnswerCase{"EmptyBody", {{"status", 500}}, kUploadFailed + Lines{"Internal Server Error|"}},
+        AnswerCase{"NoPhrase", {{"status", 202}, {"reason", nullptr}, {"body", "queued"}}, kUploadFailed + Lines{"|queued"}},
         AnswerCase{"BodyInItsCharset",
                    {{"status", 409}, {"reason", "Conflict"}, {"content_type", "text/plain; charset=iso-8859-1"},
                     {"body_base64", "Y2Fm6Q=="}},
-                   kFailed + Lines{"Conflict|caf\u00e9"}},
+                   kUploadFailed + Lines{"Conflict|caf\u00e9"}},
         AnswerCase{"BodyOfSeveralLines", {{"status", 400}, {"reason", "Bad"}, {"body", "one\r\ntwo"}},
-                   kFailed + Lines{"Bad|one", "two"}},
+                   kUploadFailed + Lines{"Bad|one", "two"}},
         AnswerCase{"ControlCharacters",
                    {{"status", 400}, {"reason", "Bad\x1b[2J"}, {"body", "x\x1b]0;owned\x07y\x7f"}},
-                   kFailed + Lines{"Bad?[2J|x?]0;owned?y?"}},
+                   kUploadFailed + Lines{"Bad?[2J|x?]0;owned?y?"}},
         AnswerCase{"UnknownCharset", {{"status", 400}, {"content_type", "text/plain; charset=no-such"}},
-                   kFailed + Lines{"The character set 'no-such' named by the answer's content type is not supported."}},
-        AnswerCase{"NoAnswer", {{"drop", true}}, kFailed + Lines{"Empty reply from server"}}),
+                   kUploadFailed + Lines{"The character set 'no-such' named by the answer's content type is not supported."}},
+        AnswerCase{"NoAnswer", {{"drop", true}}, kUploadFailed + Lines{"Empty reply from server"}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(RunUploadTest, FailedChunkDoesNotStopTheNext) {
+TEST_F(RunUpload, FailedChunkDoesNotStopTheNext) {
   server_.SetUploadAnswers({{{"status", 500}, {"reason", "Oops"}, {"body", "bad"}}, {{"status", 200}}});
   Prepare(KeptMatches(401));
   const RunResult r = folder_.Run();
-  ExpectLines(r.Lines, kHead + NicknameLines(0, 401) + Uploading(1, 3) + kFailed + Lines{"Oops|bad"} +
-                           Uploading(2, 3) + kSuccess + Uploading(3, 3) + kSuccess + kEnd);
+  ExpectLines(r.Lines, kRunHead + NicknameLines(0, 401) + Uploading(1, 3) + kUploadFailed + Lines{"Oops|bad"} +
+                           Uploading(2, 3) + kUploadSuccess + Uploading(3, 3) + kUploadSuccess + kRunEnd);
   EXPECT_EQ(UploadedGameIds(Uploads()), (std::vector<std::vector<int>>{Ids(1, 200), Ids(201, 400), {401}}));
   EXPECT_EQ(folder_.Progress(), "401");
   // The next run starts after them: the failed chunk is not sent again.
   const RunResult again = folder_.Run();
-  ExpectLines(again.Lines, kHead + NicknameLines(401, 401) + kEnd);
+  ExpectLines(again.Lines, kRunHead + NicknameLines(401, 401) + kRunEnd);
   EXPECT_EQ(Uploads().size(), 3u);
 }
 
 // ---------------------------------------------------------------------------
 // What travels.
 
-TEST_F(RunUploadTest, FormOfOneChunkExactly) {
+TEST_F(RunUpload, FormOfOneChunkExactly) {
   // The version answer sets a cookie; the one cookie store sends it back.
   server_.SetVersionAnswer({{"status", 200}, {"body", "1.0.1.1-20240731"}, {"headers", {{"Set-Cookie", "s=1"}}}});
   DscoreMatch m = KeptMatch(7);
@@ -351,7 +337,7 @@ TEST_F(RunUploadTest, FormOfOneChunkExactly) {
 // Under every zone and locale of the test runs (the suite's name says so),
 // a whole run shows the same lines and sends the same text: a UTC match
 // date, digits without group separators, the same form.
-class RunLocalized : public RunUploadTest {};
+class RunLocalized : public RunUpload {};
 
 TEST_F(RunLocalized, WholeRunIsTheSameEverywhere) {
   DscoreMatch m = KeptMatch(1234567, 1000000, 100000);
@@ -359,7 +345,7 @@ TEST_F(RunLocalized, WholeRunIsTheSameEverywhere) {
   Prepare({m, KeptMatch(2, 0)});
   folder_.WriteProgress("+0\r\n");
   const RunResult r = folder_.Run();
-  ExpectLines(r.Lines, kHead + NicknameLines(0, 2) + Uploading(1, 1) + kSuccess + kEnd);
+  ExpectLines(r.Lines, kRunHead + NicknameLines(0, 2) + Uploading(1, 1) + kUploadSuccess + kRunEnd);
   const auto uploads = Uploads();
   ASSERT_EQ(uploads.size(), 1u);
   const json sent = json::parse(TestSupport::FormOf(uploads[0])[2].second);
@@ -379,9 +365,9 @@ struct NameEncodingCase {
 
 void PrintTo(const NameEncodingCase& c, std::ostream* os) { *os << c.Name; }
 
-class NameEncodingTest : public RunUploadTest, public ::testing::WithParamInterface<NameEncodingCase> {};
+class RunUploadNameEncoding : public RunUpload, public ::testing::WithParamInterface<NameEncodingCase> {};
 
-TEST_P(NameEncodingTest, PlayerNameTravelsEncoded) {
+TEST_P(RunUploadNameEncoding, PlayerNameTravelsEncoded) {
   Prepare(KeptMatches(1), GetParam().PlayerName);
   folder_.Run();
   const auto uploads = Uploads();
@@ -391,7 +377,7 @@ TEST_P(NameEncodingTest, PlayerNameTravelsEncoded) {
   EXPECT_EQ(TestSupport::FormOf(uploads[0])[0].second, GetParam().PlayerName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameEncodingTest,
+INSTANTIATE_TEST_SUITE_P(Names, RunUploadNameEncoding,
                          ::testing::Values(NameEncodingCase{"Blank", "Big Fox", "Big+Fox"},
                                            NameEncodingCase{"Plus", "A+B", "A%2BB"},
                                            NameEncodingCase{"PerCent", "100%", "100%25"},
@@ -410,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NameEncodingTest,
 // announced it. The program writes nothing between handing its lines over
 // and sending, so this holds whatever the timing.
 
-TEST(RunConsoleTest, EveryLineIsShownBeforeTheRequestAfterIt) {
+TEST(RunConsole, EveryLineIsShownBeforeTheRequestAfterIt) {
   TestSupport::TempDir consoleDir;
   const std::string console = (consoleDir.Path() / "console.txt").string();
   TestSupport::RankingServerOptions options;
@@ -441,8 +427,8 @@ TEST(RunConsoleTest, EveryLineIsShownBeforeTheRequestAfterIt) {
   }
   std::ifstream in(console, std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ExpectLines(TestSupport::ConsoleLines(all), kHead + NicknameLines(0, 401) + Uploading(1, 3) + kSuccess +
-                                                  Uploading(2, 3) + kSuccess + Uploading(3, 3) + kSuccess + kEnd);
+  ExpectLines(TestSupport::ConsoleLines(all), kRunHead + NicknameLines(0, 401) + Uploading(1, 3) + kUploadSuccess +
+                                                  Uploading(2, 3) + kUploadSuccess + Uploading(3, 3) + kUploadSuccess + kRunEnd);
 }
 
 }  // namespace

@@ -33,9 +33,9 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
 
-class RefusedFileTest : public ::testing::TestWithParam<RefusedCase> {};
+class RefusedFile : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedFileTest, ReadFailsAtOnceNamingTheFile) {
+TEST_P(RefusedFile, ReadFailsAtOnceNamingTheFile) {
   TestSupport::TempDir dir;
   const fs::path path = GetParam().Make(dir);
   try {
@@ -59,7 +59,7 @@ fs::path LinkTo(const TestSupport::TempDir& dir, const char* target) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedFileTest,
+    Files, RefusedFile,
     ::testing::Values(RefusedCase{"FifoWithoutWriter", Fifo, "Cannot open", "Not a regular file"},
                       RefusedCase{"LinkToAnEndlessDevice", [](const auto& d) { return LinkTo(d, "/dev/urandom"); },
                                   "Cannot open", "Not a regular file"},

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "platform/utf.h"
@@ -51,7 +52,7 @@ int ClosedPort() {
   return ntohs(addr.sin_port);
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientExchange : public ::testing::Test {
  protected:
   NoProxyEnvironment noProxy_;
   RankingServer server_;
@@ -68,9 +69,9 @@ struct AnswerCase {
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
 
-class HttpAnswerTest : public HttpClientTest, public ::testing::WithParamInterface<AnswerCase> {};
+class HttpAnswer : public HttpClientExchange, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(HttpAnswerTest, StatusReasonAndBodyAsSent) {
+TEST_P(HttpAnswer, StatusReasonAndBodyAsSent) {
   server_.SetControl({{"routes", {{"/a", json::array({GetParam().Answer})}}}});
   const Platform::HttpResponse r = client_.Get(Url(server_, "/a"));
   EXPECT_EQ(r.StatusCode, GetParam().Status);
@@ -79,7 +80,7 @@ TEST_P(HttpAnswerTest, StatusReasonAndBodyAsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, HttpAnswerTest,
+    Answers, HttpAnswer,
     ::testing::Values(
         AnswerCase{"Ok", {{"status", 200}, {"body", "1.0"}}, 200, u"OK", u"1.0"},
         AnswerCase{"CreatedWithOwnPhrase", {{"status", 201}, {"reason", "Stored it"}, {"body", "b"}}, 201,
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"OK", u"a\ufffdb"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
-TEST_F(HttpClientTest, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
+TEST_F(HttpClientExchange, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
   server_.SetControl({{"routes", {{"/a", {{{"status", 200}, {"content_type", "text/plain; charset=no-such"}}}}}}});
   const Platform::HttpResponse r = client_.Get(Url(server_, "/a"));
   EXPECT_EQ(r.StatusCode, 200);
@@ -118,7 +119,7 @@ TEST_F(HttpClientTest, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
 
 // What a request keeps of the body; the connection is left after the
 // limit, so an endless body ends the request at once.
-TEST_F(HttpClientTest, BodyIsKeptAsThePolicySays) {
+TEST_F(HttpClientExchange, BodyIsKeptAsThePolicySays) {
   struct Case {
     const char* Name;
     json Answer;
@@ -147,7 +148,7 @@ TEST_F(HttpClientTest, BodyIsKeptAsThePolicySays) {
   EXPECT_EQ(client_.Get(Url(server_, "/ZoREzuzov/GetUploadVersion")).BodyBytes, "next");
 }
 
-TEST_F(HttpClientTest, FormPostCarriesExactlyItsBodyAndContentType) {
+TEST_F(HttpClientExchange, FormPostCarriesExactlyItsBodyAndContentType) {
   const std::string form = "name=A+B&id=abc123&json=%5B%5D";
   client_.PostForm(Url(server_, "/ZoREzuzov/Upload"), form);
   // A large form goes out in one request, without an Expect round trip.
@@ -163,7 +164,7 @@ TEST_F(HttpClientTest, FormPostCarriesExactlyItsBodyAndContentType) {
   EXPECT_EQ(TestSupport::HeaderOf(requests[1], "Expect"), "");
 }
 
-TEST_F(HttpClientTest, FormIsNeverSentTwice) {
+TEST_F(HttpClientExchange, FormIsNeverSentTwice) {
   // The first request leaves a connection to reuse; the server then drops
   // the form's connection without answering.
   server_.SetControl({{"routes", {{"/drop", {{{"drop", true}}}}}}});
@@ -172,7 +173,33 @@ TEST_F(HttpClientTest, FormIsNeverSentTwice) {
   EXPECT_EQ(server_.RequestsTo("/drop").size(), 1u);
 }
 
-TEST_F(HttpClientTest, CookiesCarryOverToLaterRequests) {
+// A form sent in two steps: the answer comes with Finish, one request may be
+// pending at a time, and a request dropped unfinished is never sent again.
+TEST_F(HttpClientExchange, StartedFormIsAnsweredByFinishAndSentOnce) {
+  server_.SetControl({{"routes", {{"/late", {{{"status", 201}, {"reason", "Made"}, {"body", "late"}}}}}}});
+  const std::string form = "json=" + std::string(300000, 'x');
+  Platform::HttpClient::PendingRequest pending = client_.StartPostForm(Url(server_, "/late"), form);
+  EXPECT_THROW(client_.StartPostForm(Url(server_, "/late"), "a=b"), std::logic_error);
+  EXPECT_THROW(client_.Get(Url(server_, "/late")), std::logic_error);
+  const Platform::HttpResponse r = pending.Finish();
+  EXPECT_EQ(r.StatusCode, 201);
+  EXPECT_EQ(r.ReasonPhrase, u"Made");
+  EXPECT_EQ(r.BodyBytes, "late");
+  EXPECT_THROW(pending.Finish(), std::logic_error);
+  {
+    Platform::HttpClient::PendingRequest dropped = client_.StartPostForm(Url(server_, "/late"), "a=b");
+  }
+  EXPECT_EQ(client_.PostForm(Url(server_, "/late"), "c=d").StatusCode, 201);
+  // The dropped form may or may not have reached the server, and the
+  // server may record it after the next: counted, not placed.
+  std::map<std::string, int> sent;
+  for (const auto& request : server_.RequestsTo("/late")) ++sent[request["body"].get<std::string>()];
+  EXPECT_EQ(sent[form], 1);
+  EXPECT_LE(sent["a=b"], 1);
+  EXPECT_EQ(sent["c=d"], 1);
+}
+
+TEST_F(HttpClientExchange, CookiesCarryOverToLaterRequests) {
   server_.SetControl({{"routes", {{"/set", {{{"status", 200}, {"headers", {{"Set-Cookie", "session=s1; Path=/"}}}}}},
                                   {"/next", {{{"status", 200}}}}}}});
   client_.Get(Url(server_, "/set"));
@@ -182,7 +209,7 @@ TEST_F(HttpClientTest, CookiesCarryOverToLaterRequests) {
   EXPECT_EQ(TestSupport::HeaderOf(requests[1], "Cookie"), "session=s1");
 }
 
-TEST_F(HttpClientTest, RedirectsAreFollowedAndTheLastAnswerCounts) {
+TEST_F(HttpClientExchange, RedirectsAreFollowedAndTheLastAnswerCounts) {
   server_.SetControl({{"routes",
                        {{"/old", {{{"status", 302}, {"reason", "Moved"}, {"body", "old"}, {"headers", {{"Location", "/new"}}}}}},
                         {"/new", {{{"status", 202}, {"reason", "Fine"}, {"body", "new"}}}}}}});
@@ -192,7 +219,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAndTheLastAnswerCounts) {
   EXPECT_EQ(r.BodyText(), u"new");
 }
 
-TEST_F(HttpClientTest, FiftyRedirectsAreFollowedButNotFiftyOne) {
+TEST_F(HttpClientExchange, FiftyRedirectsAreFollowedButNotFiftyOne) {
   json routes;
   for (int i = 0; i < 51; ++i)
     routes["/r" + std::to_string(i)] = {{{"status", 302}, {"headers", {{"Location", "/r" + std::to_string(i + 1)}}}}};
@@ -202,7 +229,7 @@ TEST_F(HttpClientTest, FiftyRedirectsAreFollowedButNotFiftyOne) {
   EXPECT_THROW(client_.Get(Url(server_, "/r0")), HttpError);
 }
 
-TEST_F(HttpClientTest, AnswerThatNeverComesRunsIntoTheTimeOut) {
+TEST_F(HttpClientExchange, AnswerThatNeverComesRunsIntoTheTimeOut) {
   // A listening socket that nobody accepts from: the connection is made,
   // the request is sent, no answer ever arrives.
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -223,7 +250,7 @@ TEST_F(HttpClientTest, AnswerThatNeverComesRunsIntoTheTimeOut) {
   close(fd);
 }
 
-TEST_F(HttpClientTest, UnreachableServerIsAnError) {
+TEST_F(HttpClientExchange, UnreachableServerIsAnError) {
   try {
     client_.Get(U16("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x"));
     ADD_FAILURE() << "no error";
@@ -241,9 +268,9 @@ struct ProxyCase {
 
 void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.Name; }
 
-class HttpProxyTest : public ::testing::TestWithParam<ProxyCase> {};
+class HttpProxy : public ::testing::TestWithParam<ProxyCase> {};
 
-TEST_P(HttpProxyTest, ProxyVariablesInEitherCase) {
+TEST_P(HttpProxy, ProxyVariablesInEitherCase) {
   NoProxyEnvironment clean;
   RankingServer proxy;
   RankingServer target;
@@ -267,7 +294,7 @@ TEST_P(HttpProxyTest, ProxyVariablesInEitherCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Proxies, HttpProxyTest,
+    Proxies, HttpProxy,
     ::testing::Values(ProxyCase{"None", {}, false},
                       ProxyCase{"UpperHttpProxy", {{"HTTP_PROXY", "$SERVER"}}, true},
                       ProxyCase{"LowerHttpProxy", {{"http_proxy", "$SERVER"}}, true},
@@ -279,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.Name); });
 
 // TLS: the server's certificate must be trusted; verification is never off.
-class HttpTlsTest : public ::testing::Test {
+class HttpTls : public ::testing::Test {
  protected:
   void SetUp() override {
     TestSupport::MakeTestCertificate(certs_.Path(), "trusted");
@@ -290,7 +317,7 @@ class HttpTlsTest : public ::testing::Test {
   TestSupport::TempDir certs_;
 };
 
-TEST_F(HttpTlsTest, TrustedServerWorksUntrustedOneIsRefused) {
+TEST_F(HttpTls, TrustedServerWorksUntrustedOneIsRefused) {
   RankingServer server({.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
   const std::u16string url = U16(server.BaseUrl() + "/ZoREzuzov/GetUploadVersion");
   HttpClient trusting(Cert("trusted"));
@@ -302,7 +329,7 @@ TEST_F(HttpTlsTest, TrustedServerWorksUntrustedOneIsRefused) {
   EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(HttpTlsTest, NoRedirectFromHttpsDownToHttp) {
+TEST_F(HttpTls, NoRedirectFromHttpsDownToHttp) {
   RankingServer plain;
   RankingServer secure({.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
   secure.SetControl({{"routes",

@@ -32,7 +32,7 @@ int InChild(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class NamedMutexTest : public ::testing::Test {
+class NamedMutexLock : public ::testing::Test {
  protected:
   std::u16string Folder() const { return Platform::U16(dir_.Path().string() + "/"); }
   // Exit code 0: the child owned the mutex; 1: it was refused.
@@ -45,7 +45,7 @@ class NamedMutexTest : public ::testing::Test {
   TestSupport::TempDir dir_;
 };
 
-TEST_F(NamedMutexTest, OneOwnerAtATime) {
+TEST_F(NamedMutexLock, OneOwnerAtATime) {
   NamedMutex mutex(kName, Folder());
   EXPECT_EQ(Platform::Utf16ToUtf8(mutex.LockFilePath()), dir_.Path().string() + "/Global_MutexTest.lock");
   ASSERT_TRUE(mutex.Wait(0ms));
@@ -56,7 +56,7 @@ TEST_F(NamedMutexTest, OneOwnerAtATime) {
   EXPECT_TRUE(mutex.Wait(0ms));
 }
 
-TEST_F(NamedMutexTest, WaiterGetsItWhenTheOwnerReleasesInTime) {
+TEST_F(NamedMutexLock, WaiterGetsItWhenTheOwnerReleasesInTime) {
   NamedMutex mutex(kName, Folder());
   ASSERT_TRUE(mutex.Wait(0ms));
   const pid_t pid = fork();
@@ -71,7 +71,7 @@ TEST_F(NamedMutexTest, WaiterGetsItWhenTheOwnerReleasesInTime) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST_F(NamedMutexTest, OwnerThatEndsWithoutReleasingFreesIt) {
+TEST_F(NamedMutexLock, OwnerThatEndsWithoutReleasingFreesIt) {
   EXPECT_EQ(InChild([&] {
               NamedMutex m(kName, Folder());
               return m.Wait(0ms) ? 0 : 1;  // ends owning it
@@ -81,7 +81,7 @@ TEST_F(NamedMutexTest, OwnerThatEndsWithoutReleasingFreesIt) {
   EXPECT_TRUE(mutex.Wait(0ms));
 }
 
-TEST_F(NamedMutexTest, ProgramStartedByTheOwnerDoesNotKeepIt) {
+TEST_F(NamedMutexLock, ProgramStartedByTheOwnerDoesNotKeepIt) {
   // The owner starts a long-running program and ends; the program must not
   // have inherited the lock.
   int pidPipe[2];
@@ -114,7 +114,7 @@ TEST_F(NamedMutexTest, ProgramStartedByTheOwnerDoesNotKeepIt) {
   kill(program, SIGKILL);
 }
 
-TEST_F(NamedMutexTest, LockFileIsReadableByEveryoneWhateverTheUmask) {
+TEST_F(NamedMutexLock, LockFileIsReadableByEveryoneWhateverTheUmask) {
   const mode_t old = umask(077);
   NamedMutex mutex(kName, Folder());
   ASSERT_TRUE(mutex.Wait(0ms));
@@ -124,14 +124,14 @@ TEST_F(NamedMutexTest, LockFileIsReadableByEveryoneWhateverTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-TEST_F(NamedMutexTest, LockFolderThatCannotBeUsedIsAnError) {
+TEST_F(NamedMutexLock, LockFolderThatCannotBeUsedIsAnError) {
   NamedMutex mutex(kName, Platform::U16(dir_.Path().string() + "/missing/"));
   EXPECT_THROW(mutex.Wait(0ms), Platform::MutexError);
 }
 
 // Another user's instance is refused too, in a shared sticky folder such as
 // /tmp, whoever created the lock file first.
-TEST_F(NamedMutexTest, AnotherUsersInstanceIsRefused) {
+TEST_F(NamedMutexLock, AnotherUsersInstanceIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   std::filesystem::permissions(dir_.Path(), static_cast<std::filesystem::perms>(01777));
   constexpr uid_t kNobody = 65534;

@@ -71,6 +71,12 @@ void GameFolder::WriteDatabase(const Dscore& database) { dir_.Write("Client/dsco
 
 void GameFolder::WriteProgress(const std::string& bytes) { dir_.Write("uploadcfg.dat", bytes); }
 
+void GameFolder::PrepareUploadRun(const std::vector<DscoreMatch>& matches, const std::string& playerName) {
+  AddGameExecutable();
+  WriteSpawnIniWithName(playerName);
+  WriteDatabase(MakeDscore(6, matches));
+}
+
 std::optional<std::string> GameFolder::Progress() const {
   if (!std::filesystem::is_regular_file(dir_.Path() / "uploadcfg.dat")) return std::nullopt;
   return dir_.Read("uploadcfg.dat");
@@ -141,6 +147,19 @@ DscoreMatch KeptMatch(int32_t gameId, int32_t kills, int32_t seconds) {
   m.Players.push_back(local);
   return m;
 }
+
+std::vector<DscoreMatch> KeptMatches(int count) {
+  std::vector<DscoreMatch> matches;
+  for (int i = 1; i <= count; ++i) matches.push_back(KeptMatch(i));
+  return matches;
+}
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Lines Uploading(size_t k, size_t m) { return {"[t] Uploading datas(" + std::to_string(k) + "/" + std::to_string(m) + ")"}; }
 
 std::vector<std::string> NicknameLines(size_t start, size_t n) {
   std::vector<std::string> lines = {"[t] Processing player nicknames(0/" + std::to_string(n) + ")."};

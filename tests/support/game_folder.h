@@ -51,6 +51,9 @@ class GameFolder {
   void WriteSpawnIniWithName(const std::string& name);  // [Settings] Name=...
   void WriteDatabase(const Dscore& database);            // Client/dscore.dat
   void WriteProgress(const std::string& bytes);          // uploadcfg.dat
+  // A folder whose run reaches the upload: the game executable, spawn.ini
+  // naming the player, a version-6 database holding the given matches.
+  void PrepareUploadRun(const std::vector<DscoreMatch>& matches, const std::string& playerName = "Big Fox");
   std::optional<std::string> Progress() const;           // uploadcfg.dat, none when missing
   void Write(const std::string& relative, const std::string& bytes) const { dir_.Write(relative, bytes); }
 
@@ -78,6 +81,22 @@ class GameFolder {
 // A kept match: completed, the local human first with the given kills, the
 // given length, optionally more players; GameID tells matches apart.
 DscoreMatch KeptMatch(int32_t gameId, int32_t kills = 25, int32_t seconds = 600);
+
+// The kept matches with GameIDs 1 to count.
+std::vector<DscoreMatch> KeptMatches(int count);
+
+// Expected console lines, joined with +.
+using Lines = std::vector<std::string>;
+Lines operator+(Lines a, const Lines& b);
+
+// The lines a run shows around its uploads.
+inline const Lines kRunHead = {"[t] Checking update...", "[t] Gameplay history loaded."};
+inline const Lines kRunEnd = {"Press any key exit!"};
+inline const Lines kUploadSuccess = {"[t] Upload Success!"};
+inline const Lines kUploadFailed = {"[t] Upload Failed! Reason:"};
+
+// The status line "Uploading datas(k/m)".
+Lines Uploading(size_t k, size_t m);
 
 // The status lines "Processing player nicknames(i/n)." from i = first to n,
 // preceded by the line with 0, as the run shows them for start position s.
