@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "config/errors.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 namespace Detail {
@@ -18,7 +19,7 @@ const std::optional<std::u16string>& ElementText::Optional() const {
   return *Owned();
 }
 
-void ElementText::SetView(std::u16string_view text) {
+QUORVIK_HOT_PATH void ElementText::SetView(std::u16string_view text) {
   // A view's length is kept in 30 bits; a longer text (2 GB of it or more)
   // is copied instead.
   if (text.size() > kSizeMask) {
@@ -54,19 +55,19 @@ ConfigurationElement::ConfigurationElement(std::optional<std::u16string> name) {
   preComment_.Set(std::nullopt);
 }
 
-ConfigurationElement::ConfigurationElement(Detail::InLoadBlock, std::u16string_view name) {
+QUORVIK_HOT_PATH ConfigurationElement::ConfigurationElement(Detail::InLoadBlock, std::u16string_view name) {
   if (name.empty()) throw MissingArgumentException(u"name");
   name_.SetView(name);
   comment_.Set(std::nullopt);
   preComment_.Set(std::nullopt);
 }
 
-void ConfigurationElement::SetCommentView(std::optional<std::u16string_view> comment) {
+QUORVIK_HOT_PATH void ConfigurationElement::SetCommentView(std::optional<std::u16string_view> comment) {
   if (comment) comment_.SetView(*comment);
   else comment_.Set(std::nullopt);
 }
 
-void ConfigurationElement::SetPreCommentView(std::optional<std::u16string_view> preComment) {
+QUORVIK_HOT_PATH void ConfigurationElement::SetPreCommentView(std::optional<std::u16string_view> preComment) {
   if (preComment) preComment_.SetView(*preComment);
   else preComment_.Set(std::nullopt);
 }

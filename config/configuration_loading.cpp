@@ -7,10 +7,11 @@
 #include "config/errors.h"
 #include "config/text_encoding.h"
 #include "platform/files.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 
-Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> filename,
+QUORVIK_HOT_PATH Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> filename,
                                           std::optional<TextEncoding> encoding) {
   if (!filename || filename->empty()) throw MissingArgumentException(u"filename");
   // Where the platform cannot refuse a file that another process holds open

@@ -6,6 +6,7 @@
 
 #include "config/errors.h"
 #include "config/load_block.h"
+#include "platform/hot_path.h"
 #include "platform/utf.h"
 
 #if defined(__SSE2__)
@@ -23,7 +24,7 @@ constexpr std::u16string_view kDefaultSectionName = u"$IniDefaultSection";
 // Returns the position of the first a or b in p[start, n), or n. Every
 // character of the text passes through here (line ends, comment
 // characters), so eight are tested at once where the processor can.
-size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+QUORVIK_HOT_PATH size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
   size_t i = start;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -42,7 +43,7 @@ size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_
 
 // Returns the position of the first CR, LF, a or b in p[start, n), or n:
 // the line's end and its comment characters, seen in one scan.
-size_t FindLineEndOrEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+QUORVIK_HOT_PATH size_t FindLineEndOrEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
   size_t i = start;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -69,7 +70,7 @@ bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
 // Returns the position of the first comment character at or after start, or
 // npos. The usual list of two characters gets a loop of its own: this scan
 // touches every character of every line.
-size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector<char16_t>& commentChars) {
+QUORVIK_HOT_PATH size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector<char16_t>& commentChars) {
   const char16_t* p = line.data();
   const size_t n = line.size();
   if (commentChars.size() == 2) {
@@ -138,7 +139,7 @@ class PreCommentBuffer {
 
 }  // namespace
 
-bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
+QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   if (next_ >= text_.size()) return false;
   const size_t start = next_;
   const size_t end = FindEither(text_.data(), start, text_.size(), u'\r', u'\n');
@@ -152,7 +153,7 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   return true;
 }
 
-bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
+QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
   if (next_ >= text_.size()) return false;
   const size_t start = next_;
   const char16_t* p = text_.data();
@@ -178,11 +179,11 @@ Configuration ConfigurationReader::ReadFromText(std::u16string text) {
   return ReadInBlock(new Detail::LoadBlock(std::move(text)));
 }
 
-Configuration ConfigurationReader::ReadFromText(std::u16string text, std::string spare) {
+QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadFromText(std::u16string text, std::string spare) {
   return ReadInBlock(new Detail::LoadBlock(std::move(text), std::move(spare)));
 }
 
-Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {
+QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {
   // The reader holds the block while it reads; afterwards only the elements
   // made in it do.
   const Detail::BlockHolder holder(block);
@@ -196,7 +197,7 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
   ParseLines(reader, configuration, nullptr);
 }
 
-void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block) {
+QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block) {
   const auto defaultSection = MakeElement<Section>(block, kDefaultSectionName);
   std::shared_ptr<Section> current = defaultSection;
   bool defaultAppended = false;
@@ -273,7 +274,7 @@ void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configur
   if (!defaultAppended && defaultHasSettings) configuration.Add(defaultSection);
 }
 
-std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
+QUORVIK_HOT_PATH std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
                                                                      std::ptrdiff_t& commentIndex) {
   commentIndex = -1;
   const std::vector<char16_t>& commentChars = Configuration::CommentChars();
@@ -293,7 +294,7 @@ std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16str
   return std::nullopt;
 }
 
-ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
+QUORVIK_HOT_PATH ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
     : first_(line.find(kQuote)), last_(std::u16string_view::npos) {
   if (first_ != std::u16string_view::npos) last_ = line.rfind(kQuote);
 }
@@ -314,7 +315,7 @@ std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view l
 
 namespace {
 
-std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) {
+QUORVIK_HOT_PATH std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) {
   const size_t close = line.rfind(u']');
   if (close == std::u16string_view::npos) throw ParserException(u"closing bracket missing.", lineNumber);
   if (close + 1 < line.size()) {
@@ -327,7 +328,7 @@ std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) 
   return close == 0 ? std::u16string_view() : Trim(line.substr(1, close - 1));
 }
 
-void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
+QUORVIK_HOT_PATH void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
                     std::u16string_view& value) {
   size_t assign;
   if (!line.empty() && line.front() == kQuote) {

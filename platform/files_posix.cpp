@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/hot_path.h"
 #include "platform/utf.h"
 
 namespace Platform {
@@ -27,13 +28,13 @@ namespace {
   throw FileError(FileError::Reason::Other, what + " '" + path + "': Not a regular file");
 }
 
-std::string Native(std::u16string_view path) { return Utf16ToUtf8(path); }
+QUORVIK_HOT_PATH std::string Native(std::u16string_view path) { return Utf16ToUtf8(path); }
 
 // Whether the system can be given the path as it stands. A NUL would cut the
 // name short, and a surrogate without its partner has no UTF-8 form (the
 // conversion would put U+FFFD in its place): either way the system would be
 // asked about some other file.
-bool Nameable(std::u16string_view path) {
+QUORVIK_HOT_PATH bool Nameable(std::u16string_view path) {
   for (size_t i = 0; i < path.size(); ++i) {
     const char16_t c = path[i];
     if (c == u'\0') return false;
@@ -158,7 +159,7 @@ bool DirectoryExists(std::u16string_view path) {
   return Examine(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
+QUORVIK_HOT_PATH bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
   if (!Nameable(path)) return false;
   const std::string native = Native(path);
   // Non-blocking, so that a FIFO without a writer does not hold the open;
