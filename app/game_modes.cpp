@@ -15,6 +15,7 @@ struct GameModeRow {
 };
 
 // Sorted by the English name, code unit by code unit, for the binary search.
+// clang-format off
 constexpr std::array<GameModeRow, 25> kGameModes{{
     {u"Assault", u"摧毁军旗"},
     {u"Bounty Hunt", u"赏金猎人"},
@@ -42,6 +43,7 @@ constexpr std::array<GameModeRow, 25> kGameModes{{
     {u"Ultimate Alliance", u"终极联盟"},
     {u"Unholy Alliance", u"邪恶联盟"},
 }};
+// clang-format on
 
 constexpr bool EnglishBefore(const GameModeRow& a, const GameModeRow& b) { return a.English < b.English; }
 

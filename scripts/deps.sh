@@ -3,7 +3,7 @@
 quorvik_ensure_packages() {
   local wanted=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev python3 clang libclang-rt-14-dev locales tzdata openssl
-    ca-certificates unicode-data "$@")
+    ca-certificates unicode-data clang-format "$@")
   local missing=()
   local p
   for p in "${wanted[@]}"; do
