@@ -88,6 +88,20 @@ const JsonTypeInfo* SourceGenerationContext::GetTypeInfo(std::type_index type) c
 
 const JsonTypeInfo& SourceGenerationContext::ListMatchStatistics() const { return typeInfos_[6]; }
 
+std::string SourceGenerationContext::AppendFormEncoded(std::string form,
+                                                       std::span<const MatchStatistics* const> matches) {
+  size_t players = 0;
+  for (const MatchStatistics* m : matches) players += m->Players.size();
+  // A written match or player is about half again as long in its form.
+  const size_t json = 2 + matches.size() * kBytesPerMatch + players * kBytesPerPlayer;
+  const size_t capacity = form.size() + json + json / 2;
+  FormEncodedJsonWriter writer(std::move(form), capacity);
+  writer.WriteStartArray();
+  for (const MatchStatistics* m : matches) WriteMatch(writer, *m);
+  writer.WriteEndArray();
+  return writer.TakeText();
+}
+
 std::string SourceGenerationContext::Serialize(MatchStatisticsList matches) {
   size_t players = 0;
   for (const MatchStatistics& m : matches) players += m.Players.size();
@@ -106,6 +120,12 @@ void SourceGenerationContext::MatchStatisticsSerializeHandler(JsonWriter& writer
     writer.WriteNullValue();
     return;
   }
+  WriteMatch(writer, *value);
+}
+
+template <class Writer>
+void SourceGenerationContext::WriteMatch(Writer& writer, const MatchStatistics& match) {
+  const MatchStatistics* const value = &match;
   const PropertyNames& n = Default().names_;
   writer.WriteStartObject();
   writer.WriteNumber(n.AverageFPS, value->AverageFPS);
@@ -120,8 +140,9 @@ void SourceGenerationContext::MatchStatisticsSerializeHandler(JsonWriter& writer
   writer.WriteBoolean(n.SawCompletion, value->SawCompletion);
   writer.WriteBoolean(n.IsValidForStar, value->IsValidForStar);
   writer.WritePropertyName(n.Players);
-  const PlayerStatisticsList players(value->Players);
-  ListPlayerStatisticsSerializeHandler(writer, &players);
+  writer.WriteStartArray();
+  for (const PlayerStatistics& player : value->Players) WritePlayer(writer, player);
+  writer.WriteEndArray();
   writer.WriteEndObject();
 }
 
@@ -135,6 +156,12 @@ void SourceGenerationContext::PlayerStatisticsSerializeHandler(JsonWriter& write
     writer.WriteNullValue();
     return;
   }
+  WritePlayer(writer, *value);
+}
+
+template <class Writer>
+void SourceGenerationContext::WritePlayer(Writer& writer, const PlayerStatistics& player) {
+  const PlayerStatistics* const value = &player;
   const PropertyNames& n = Default().names_;
   writer.WriteStartObject();
   writer.WriteString(n.Name, value->Name);
