@@ -197,7 +197,8 @@ std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& 
 std::string ChunkForm(const std::vector<const MatchStatistics*>& selected, size_t k, const Player& player) {
   const size_t first = k * kChunkSize;
   const size_t count = std::min(selected.size() - first, kChunkSize);
-  return EncodeUploadForm(player.Name, player.Id, std::span<const MatchStatistics* const>(selected).subspan(first, count));
+  const std::span<const MatchStatistics* const> chunk(selected);
+  return EncodeUploadForm(player.Name, player.Id, chunk.subspan(first, count));
 }
 
 // Sends one chunk's form; empty when sending failed, which is then reported.
