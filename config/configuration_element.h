@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,18 +25,18 @@ struct InLoadBlock {};
 // copies.
 class ElementText {
  public:
-  ElementText() = default;
+  ElementText() { Store(u"", 0, State::View); }
   ElementText(const ElementText&) = delete;
   ElementText& operator=(const ElementText&) = delete;
   ~ElementText() { DropOwned(); }
 
-  bool Present() const { return state_ != State::None; }
+  bool Present() const { return StateOf() != State::None; }
   std::u16string_view View() const {
-    if (state_ == State::Owned) return **owned_;
-    return {view_, size_};
+    if (StateOf() == State::Owned) return **Owned();
+    return {ViewData(), SizeOf()};
   }
   std::optional<std::u16string_view> OptionalView() const {
-    if (state_ == State::None) return std::nullopt;
+    if (StateOf() == State::None) return std::nullopt;
     return View();
   }
   // The text as a string (only when present); made on first use.
@@ -48,19 +49,37 @@ class ElementText {
   void Set(std::optional<std::u16string> text);
 
  private:
-  enum class State : uint8_t { View, None, Owned };
+  enum class State : uint32_t { View, None, Owned };
+  // The state takes the top two bits of the 32 that hold a view's length.
+  static constexpr unsigned kStateShift = 30;
+  static constexpr uint32_t kSizeMask = (uint32_t{1} << kStateShift) - 1;
+
+  State StateOf() const { return static_cast<State>(bits_ >> kStateShift); }
+  size_t SizeOf() const { return bits_ & kSizeMask; }
+  const char16_t* ViewData() const {
+    const char16_t* p;
+    std::memcpy(&p, pointer_, sizeof p);
+    return p;
+  }
+  std::optional<std::u16string>* Owned() const {
+    std::optional<std::u16string>* p;
+    std::memcpy(&p, pointer_, sizeof p);
+    return p;
+  }
+  void Store(const void* pointer, size_t size, State state) const {
+    std::memcpy(pointer_, &pointer, sizeof pointer);
+    bits_ = static_cast<uint32_t>(size) | (static_cast<uint32_t>(state) << kStateShift);
+  }
   void DropOwned() noexcept {
-    if (state_ == State::Owned) delete owned_;
+    if (StateOf() == State::Owned) delete Owned();
   }
 
-  // Sixteen bytes for each text of every element: a view and a string of
-  // its own are never needed at once, so they share one pointer.
-  union {
-    mutable const char16_t* view_ = u"";
-    mutable std::optional<std::u16string>* owned_;
-  };
-  uint32_t size_ = 0;
-  mutable State state_ = State::View;
+  // Twelve bytes for each text of every element (on 64-bit systems): a
+  // view and a string of its own are never needed at once, so they share
+  // one pointer, kept as bytes so that it asks for no 8-byte alignment; a
+  // view's length and the state share 32 bits.
+  mutable unsigned char pointer_[sizeof(void*)] = {};
+  mutable uint32_t bits_ = 0;
 };
 
 }  // namespace Detail

@@ -7,17 +7,18 @@
 #include "config/errors.h"
 #include "config/text_encoding.h"
 #include "platform/files.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 
-Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> filename,
+QUORVIK_HOT_PATH Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> filename,
                                           std::optional<TextEncoding> encoding) {
   if (!filename || filename->empty()) throw MissingArgumentException(u"filename");
-  if (!Platform::FileExists(*filename))
-    throw FileNotFoundException(u"Configuration file not found.", std::u16string(*filename));
   // Where the platform cannot refuse a file that another process holds open
   // for writing (POSIX has no share modes), it is read as it stands.
-  std::string bytes = Platform::ReadAllBytes(*filename);
+  std::string bytes;
+  if (!Platform::ReadFileIfExists(*filename, bytes))
+    throw FileNotFoundException(u"Configuration file not found.", std::u16string(*filename));
   std::u16string text = DecodeText(bytes, encoding);
   // The elements point into the decoded text, which the read keeps. The
   // bytes are not needed once decoded: their memory, in use already, takes

@@ -2,10 +2,11 @@
 
 #include "config/configuration.h"
 #include "config/errors.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 
-void Configuration::Add(std::shared_ptr<Section> section) {
+QUORVIK_HOT_PATH void Configuration::Add(std::shared_ptr<Section> section) {
   if (!section) throw MissingArgumentException(u"section");
   if (sections_.Contains(section.get()))
     throw ArgumentException(u"The specified section already exists in the configuration.");

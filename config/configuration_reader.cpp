@@ -6,6 +6,7 @@
 
 #include "config/errors.h"
 #include "config/load_block.h"
+#include "platform/hot_path.h"
 #include "platform/utf.h"
 
 #if defined(__SSE2__)
@@ -23,7 +24,7 @@ constexpr std::u16string_view kDefaultSectionName = u"$IniDefaultSection";
 // Returns the position of the first a or b in p[start, n), or n. Every
 // character of the text passes through here (line ends, comment
 // characters), so eight are tested at once where the processor can.
-size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+QUORVIK_HOT_PATH size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
   size_t i = start;
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi16(static_cast<short>(a));
@@ -40,6 +41,28 @@ size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_
   return n;
 }
 
+// Returns the position of the first CR, LF, a or b in p[start, n), or n:
+// the line's end and its comment characters, seen in one scan.
+QUORVIK_HOT_PATH size_t FindLineEndOrEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+  size_t i = start;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i vcr = _mm_set1_epi16(u'\r');
+  const __m128i vlf = _mm_set1_epi16(u'\n');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(chunk, vcr), _mm_cmpeq_epi16(chunk, vlf)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == u'\r' || p[i] == u'\n' || p[i] == a || p[i] == b) return i;
+  return n;
+}
+
 bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
   return std::find(commentChars.begin(), commentChars.end(), c) != commentChars.end();
 }
@@ -47,7 +70,7 @@ bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
 // Returns the position of the first comment character at or after start, or
 // npos. The usual list of two characters gets a loop of its own: this scan
 // touches every character of every line.
-size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector<char16_t>& commentChars) {
+QUORVIK_HOT_PATH size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector<char16_t>& commentChars) {
   const char16_t* p = line.data();
   const size_t n = line.size();
   if (commentChars.size() == 2) {
@@ -116,7 +139,7 @@ class PreCommentBuffer {
 
 }  // namespace
 
-bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
+QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   if (next_ >= text_.size()) return false;
   const size_t start = next_;
   const size_t end = FindEither(text_.data(), start, text_.size(), u'\r', u'\n');
@@ -124,6 +147,24 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
   if (end < text_.size()) {
     next_ = end + 1;
     if (text_[end] == u'\r' && next_ < text_.size() && text_[next_] == u'\n') ++next_;
+  } else {
+    next_ = end;
+  }
+  return true;
+}
+
+QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
+  if (next_ >= text_.size()) return false;
+  const size_t start = next_;
+  const char16_t* p = text_.data();
+  const size_t n = text_.size();
+  size_t end = FindLineEndOrEither(p, start, n, a, b);
+  marked = end < n && p[end] != u'\r' && p[end] != u'\n';
+  if (marked) end = FindEither(p, end + 1, n, u'\r', u'\n');
+  line = text_.substr(start, end - start);
+  if (end < n) {
+    next_ = end + 1;
+    if (p[end] == u'\r' && next_ < n && p[next_] == u'\n') ++next_;
   } else {
     next_ = end;
   }
@@ -138,11 +179,11 @@ Configuration ConfigurationReader::ReadFromText(std::u16string text) {
   return ReadInBlock(new Detail::LoadBlock(std::move(text)));
 }
 
-Configuration ConfigurationReader::ReadFromText(std::u16string text, std::string spare) {
+QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadFromText(std::u16string text, std::string spare) {
   return ReadInBlock(new Detail::LoadBlock(std::move(text), std::move(spare)));
 }
 
-Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {
+QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {
   // The reader holds the block while it reads; afterwards only the elements
   // made in it do.
   const Detail::BlockHolder holder(block);
@@ -156,7 +197,7 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
   ParseLines(reader, configuration, nullptr);
 }
 
-void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block) {
+QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block) {
   const auto defaultSection = MakeElement<Section>(block, kDefaultSectionName);
   std::shared_ptr<Section> current = defaultSection;
   bool defaultAppended = false;
@@ -177,8 +218,18 @@ void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configur
     else if (comment) element.SetComment(std::u16string(*comment));
   };
 
+  // The usual two comment characters are looked for while the line's end
+  // is: a line without any needs no comment search.
+  auto readLine = [&reader](std::u16string_view& line, bool& marked) {
+    const std::vector<char16_t>& commentChars = Configuration::CommentChars();
+    if (commentChars.size() == 2) return reader.ReadLine(line, marked, commentChars[0], commentChars[1]);
+    marked = !commentChars.empty();
+    return reader.ReadLine(line);
+  };
+
   std::u16string_view rawLine;
-  while (reader.ReadLine(rawLine)) {
+  bool marked = false;
+  while (readLine(rawLine, marked)) {
     ++lineNumber;
     const std::u16string_view line = Trim(rawLine);
     if (line.empty()) continue;
@@ -188,7 +239,8 @@ void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configur
     const bool skipPre = Configuration::SkipPreComments();
 
     std::ptrdiff_t commentIndex = -1;
-    const std::optional<std::u16string_view> comment = ParseComment(line, commentIndex);
+    const std::optional<std::u16string_view> comment =
+        marked ? ParseComment(line, commentIndex) : std::optional<std::u16string_view>();
     if (commentIndex == 0) {
       if (!skipPre) preComments.AddLine(*comment);
       continue;
@@ -222,7 +274,7 @@ void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configur
   if (!defaultAppended && defaultHasSettings) configuration.Add(defaultSection);
 }
 
-std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
+QUORVIK_HOT_PATH std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
                                                                      std::ptrdiff_t& commentIndex) {
   commentIndex = -1;
   const std::vector<char16_t>& commentChars = Configuration::CommentChars();
@@ -242,7 +294,7 @@ std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16str
   return std::nullopt;
 }
 
-ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
+QUORVIK_HOT_PATH ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
     : first_(line.find(kQuote)), last_(std::u16string_view::npos) {
   if (first_ != std::u16string_view::npos) last_ = line.rfind(kQuote);
 }
@@ -263,7 +315,7 @@ std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view l
 
 namespace {
 
-std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) {
+QUORVIK_HOT_PATH std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) {
   const size_t close = line.rfind(u']');
   if (close == std::u16string_view::npos) throw ParserException(u"closing bracket missing.", lineNumber);
   if (close + 1 < line.size()) {
@@ -276,7 +328,7 @@ std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) 
   return close == 0 ? std::u16string_view() : Trim(line.substr(1, close - 1));
 }
 
-void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
+QUORVIK_HOT_PATH void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
                     std::u16string_view& value) {
   size_t assign;
   if (!line.empty() && line.front() == kQuote) {
@@ -286,8 +338,9 @@ void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string
     name = line.substr(1, close - 1);
     assign = line.find(u'=', close + 1);
   } else {
-    assign = line.find(u'=');
-    if (assign != std::u16string_view::npos) name = Trim(line.substr(0, assign));
+    assign = FindEither(line.data(), 0, line.size(), u'=', u'=');
+    if (assign == line.size()) assign = std::u16string_view::npos;
+    else name = Trim(line.substr(0, assign));
   }
   if (assign == std::u16string_view::npos) throw ParserException(u"setting assignment expected.", lineNumber);
   value = Trim(line.substr(assign + 1));

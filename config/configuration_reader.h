@@ -34,6 +34,10 @@ class ConfigurationReader {
     explicit LineReader(std::u16string_view text) : text_(text) {}
     // Returns false when there is no further line; otherwise sets line.
     bool ReadLine(std::u16string_view& line);
+    // The same, and sets marked to whether the line holds a or b (the two
+    // comment characters): one scan finds the line's end and tells whether
+    // the comment search is needed at all.
+    bool ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b);
 
    private:
     std::u16string_view text_;

@@ -4,6 +4,7 @@
 
 #include "config/configuration.h"
 #include "config/typed_converters.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 namespace {
@@ -60,7 +61,7 @@ struct ConverterSettings {
 static_assert(static_cast<size_t>(TypeKind::UInt64) == 15, "the map's kinds come first");
 
 // Function-local static: made exactly once, other threads wait for it.
-LibrarySettings& Settings() {
+QUORVIK_HOT_PATH LibrarySettings& Settings() {
   static LibrarySettings settings;
   return settings;
 }
@@ -73,12 +74,12 @@ ConverterSettings& Converters() {
 }  // namespace
 
 const Culture& Configuration::FormatCulture() { return Converters().FormatCulture; }
-std::vector<char16_t>& Configuration::CommentChars() { return Settings().CommentChars; }
+QUORVIK_HOT_PATH std::vector<char16_t>& Configuration::CommentChars() { return Settings().CommentChars; }
 char16_t& Configuration::OutputCommentChar() { return Settings().OutputCommentChar; }
-char16_t& Configuration::ArraySeparator() { return Settings().ArraySeparator; }
+QUORVIK_HOT_PATH char16_t& Configuration::ArraySeparator() { return Settings().ArraySeparator; }
 bool& Configuration::WriteRawValues() { return Settings().WriteRawValues; }
-bool& Configuration::SkipInlineComments() { return Settings().SkipInlineComments; }
-bool& Configuration::SkipPreComments() { return Settings().SkipPreComments; }
+QUORVIK_HOT_PATH bool& Configuration::SkipInlineComments() { return Settings().SkipInlineComments; }
+QUORVIK_HOT_PATH bool& Configuration::SkipPreComments() { return Settings().SkipPreComments; }
 bool& Configuration::SpacesAroundEquals() { return Settings().SpacesAroundEquals; }
 
 const std::vector<Configuration::ConverterEntry>& Configuration::ConvertersByType() {

@@ -7,6 +7,7 @@
 #include "config/number_text.h"
 #include "config/typed_converters.h"
 #include "platform/utf.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 
@@ -80,7 +81,7 @@ MaybeValue EnumStringConverter::TryConvertFromString(std::u16string_view text, T
 
 // ---- Text ----------------------------------------------------------------
 
-std::u16string_view StringStringConverter::RemoveQuoteMarks(std::u16string_view text) {
+QUORVIK_HOT_PATH std::u16string_view StringStringConverter::RemoveQuoteMarks(std::u16string_view text) {
   const size_t first = text.find_first_not_of(u'"');
   if (first == std::u16string_view::npos) return {};
   const size_t last = text.find_last_not_of(u'"');

@@ -7,6 +7,7 @@
 #include "config/setting_array_enumerator.h"
 #include "config/text_compare.h"
 #include "config/typed_converters.h"
+#include "platform/hot_path.h"
 
 namespace Ini {
 namespace {
@@ -36,7 +37,7 @@ Setting::Setting(std::optional<std::u16string> name, std::u16string_view text)
   storedArraySeparator_ = Configuration::ArraySeparator();
 }
 
-Setting::Setting(Detail::InLoadBlock tag, std::u16string_view name, std::u16string_view text)
+QUORVIK_HOT_PATH Setting::Setting(Detail::InLoadBlock tag, std::u16string_view name, std::u16string_view text)
     : ConfigurationElement(tag, name) {
   valueText_.SetView(StringStringConverter::RemoveQuoteMarks(text));
   arraySizeStale_ = true;

@@ -131,7 +131,7 @@ class Setting : public ConfigurationElement {
  private:
   [[noreturn]] static void ThrowArrayTargetRefused();
 
-  // First, so that it can take the room left at the end of the base.
+  // First: with the value's text it fills sixteen bytes, no padding between.
   mutable int32_t storedArraySize_ = -1;
   Detail::ElementText valueText_;
   mutable char16_t storedArraySeparator_ = u',';

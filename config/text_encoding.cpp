@@ -1,5 +1,6 @@
 #include "config/text_encoding.h"
 
+#include "platform/hot_path.h"
 #include "platform/utf.h"
 
 namespace Ini {
@@ -13,7 +14,7 @@ constexpr std::string_view kUtf16BeMark = "\xFE\xFF"sv;
 constexpr std::string_view kUtf32LeMark = "\xFF\xFE\x00\x00"sv;
 constexpr std::string_view kUtf32BeMark = "\x00\x00\xFE\xFF"sv;
 
-std::string_view MarkOf(TextEncoding encoding) {
+QUORVIK_HOT_PATH std::string_view MarkOf(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf8: return kUtf8Mark;
     case TextEncoding::Utf16LittleEndian: return kUtf16LeMark;
@@ -24,7 +25,7 @@ std::string_view MarkOf(TextEncoding encoding) {
   return {};
 }
 
-std::u16string Decode(std::string_view bytes, TextEncoding encoding) {
+QUORVIK_HOT_PATH std::u16string Decode(std::string_view bytes, TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf8: return Platform::Utf8ToUtf16(bytes);
     case TextEncoding::Utf16LittleEndian: return Platform::Utf16LeToUtf16(bytes);
@@ -37,7 +38,7 @@ std::u16string Decode(std::string_view bytes, TextEncoding encoding) {
 
 }  // namespace
 
-std::u16string DecodeText(std::string_view bytes, std::optional<TextEncoding> encoding) {
+QUORVIK_HOT_PATH std::u16string DecodeText(std::string_view bytes, std::optional<TextEncoding> encoding) {
   const TextEncoding given = encoding.value_or(TextEncoding::Utf8);
   // The given encoding's own mark wins, so that a UTF-16 LE file whose text
   // begins with U+0000 is not taken for UTF-32 LE.

@@ -45,6 +45,14 @@ bool DirectoryExists(std::u16string_view path);
 // on the disk (refused at once, before a byte is read).
 std::string ReadAllBytes(std::u16string_view path);
 
+// Reads a whole regular file into bytes, as ReadAllBytes does. Returns
+// false, bytes untouched, where FileExists would say that no regular file is
+// there (nothing by that name, a folder, a FIFO, a path the system cannot be
+// given); raises FileError as ReadAllBytes does for a file that is there but
+// cannot be read. Costs one open where FileExists and ReadAllBytes together
+// examine the path several times.
+bool ReadFileIfExists(std::u16string_view path, std::string& bytes);
+
 // Replaces the file's content atomically: the bytes go to a temporary file
 // beside it (the path followed by ".tmp"), flushed to the disk, which is then
 // renamed over it, so a crash leaves the old content or the new, never a

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/hot_path.h"
 #include "platform/utf.h"
 
 namespace Platform {
@@ -26,13 +28,13 @@ namespace {
   throw FileError(FileError::Reason::Other, what + " '" + path + "': Not a regular file");
 }
 
-std::string Native(std::u16string_view path) { return Utf16ToUtf8(path); }
+QUORVIK_HOT_PATH std::string Native(std::u16string_view path) { return Utf16ToUtf8(path); }
 
 // Whether the system can be given the path as it stands. A NUL would cut the
 // name short, and a surrogate without its partner has no UTF-8 form (the
 // conversion would put U+FFFD in its place): either way the system would be
 // asked about some other file.
-bool Nameable(std::u16string_view path) {
+QUORVIK_HOT_PATH bool Nameable(std::u16string_view path) {
   for (size_t i = 0; i < path.size(); ++i) {
     const char16_t c = path[i];
     if (c == u'\0') return false;
@@ -155,6 +157,57 @@ bool FileExists(std::u16string_view path) {
 bool DirectoryExists(std::u16string_view path) {
   struct stat st {};
   return Examine(path, st) && S_ISDIR(st.st_mode);
+}
+
+QUORVIK_HOT_PATH bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
+  if (!Nameable(path)) return false;
+  const std::string native = Native(path);
+  // Non-blocking, so that a FIFO without a writer does not hold the open;
+  // for a regular file the flag changes nothing about reading.
+  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    // Refused: whether a regular file stands there decides between "not
+    // there" and the failure to open it.
+    const int e = errno;
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    Fail("Cannot open", native, e);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    CloseKeepingErrno(fd);
+    Fail("Cannot open", native);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  // The size the file has now is only a hint (it may still grow or shrink):
+  // it lets the bytes be read straight into a buffer of the right size. One
+  // byte more lets the end be seen without a regrowth: a read that leaves
+  // the buffer short once the hinted size is in has met the end of a file
+  // on the disk. A file of the system's own (in /proc) tells a size of 0
+  // and gives its content in pieces: it is read until a read gives nothing.
+  const uint64_t hint = static_cast<uint64_t>(st.st_size);
+  std::string out(hint < SIZE_MAX / 4 ? static_cast<size_t>(hint) + 1 : size_t{65536}, '\0');
+  size_t size = 0;
+  for (;;) {
+    if (size == out.size()) out.resize(out.size() * 2);
+    const size_t wanted = out.size() - size;
+    const ssize_t n = read(fd, out.data() + size, wanted);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      CloseKeepingErrno(fd);
+      Fail("Cannot read", native);
+    }
+    size += static_cast<size_t>(n);
+    if (n == 0 || (hint != 0 && size >= hint && static_cast<size_t>(n) < wanted)) break;
+  }
+  close(fd);
+  out.resize(size);
+  bytes = std::move(out);
+  return true;
 }
 
 // The temporary file has one fixed name beside the file. Whatever stands at

@@ -79,6 +79,12 @@ bool FileExists(std::u16string_view path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
+  if (!FileExists(path)) return false;
+  bytes = ReadAllBytes(path);
+  return true;
+}
+
 bool DirectoryExists(std::u16string_view path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -5,6 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/hot_path.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Platform {
 namespace {
 
@@ -71,7 +77,7 @@ inline size_t DecodeSequence(const unsigned char* p, size_t rest, char16_t*& o) 
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
+QUORVIK_HOT_PATH std::u16string Utf8ToUtf16(std::string_view bytes) {
   // No input byte gives more than one code unit (a four-byte sequence gives
   // two), so the result is written into a buffer of the input's length and
   // cut to size once: no growth, no per-character bounds test.
@@ -81,7 +87,19 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
-    // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+    // Runs of ASCII, the bulk of most texts, sixteen bytes at a time where
+    // the processor can widen them in one step, else eight.
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(chunk) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+      o += 16;
+      i += 16;
+    }
+#endif
     while (i + 8 <= n) {
       uint64_t word;
       std::memcpy(&word, p + i, 8);
@@ -103,7 +121,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+QUORVIK_HOT_PATH std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -234,7 +252,7 @@ std::u16string AsciiToUtf16(std::string_view bytes) {
   return out;
 }
 
-bool IsWhiteSpace(char16_t c) {
+QUORVIK_HOT_PATH bool IsWhiteSpace(char16_t c) {
   // Most characters of a text lie from U+0021 to U+0084, none of which is
   // white space: one test settles them.
   if (c > 0x20 && c < 0x85) return false;
@@ -248,7 +266,7 @@ bool IsWhiteSpace(char16_t c) {
   }
 }
 
-std::u16string_view Trim(std::u16string_view text) {
+QUORVIK_HOT_PATH std::u16string_view Trim(std::u16string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && IsWhiteSpace(text[b])) ++b;
   while (e > b && IsWhiteSpace(text[e - 1])) --e;

@@ -78,6 +78,70 @@ TEST(ReadAllBytes, LinkToARegularFileIsRead) {
   EXPECT_EQ(Platform::ReadAllBytes(PathOf(dir.Path() / "link")), "content");
 }
 
+// One open decides both whether a file is there and what it holds: where
+// FileExists says no, nothing is read and nothing raised.
+TEST(ReadFileIfExists, WhereNoRegularFileStandsItReturnsFalse) {
+  TestSupport::TempDir dir;
+  dir.Write("file", "content");
+  EXPECT_EQ(mkfifo((dir.Path() / "fifo").c_str(), 0666), 0);
+  const std::u16string folder = PathOf(dir.Path()) + u"/";
+  const struct {
+    const char* Name;
+    std::u16string Path;
+  } cases[] = {
+      {"Missing", folder + u"missing"},
+      {"MissingFolder", folder + u"missing/file"},
+      {"FileTakenForAFolder", folder + u"file/inner"},
+      {"Folder", PathOf(dir.Path())},
+      {"FifoWithoutWriter", folder + u"fifo"},
+      {"Device", u"/dev/zero"},
+      {"LoneSurrogate", folder + u"file" + char16_t(0xD800)},
+      {"Nul", folder + u"file" + char16_t(0) + u"x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Platform::FileExists(c.Path), false);
+    std::string bytes = "untouched";
+    EXPECT_FALSE(Platform::ReadFileIfExists(c.Path, bytes));
+    EXPECT_EQ(bytes, "untouched");
+  }
+}
+
+TEST(ReadFileIfExists, ReadsWhatReadAllBytesReads) {
+  TestSupport::TempDir dir;
+  const std::string large(70000, 'x');
+  const struct {
+    const char* Name;
+    fs::path Path;
+  } cases[] = {
+      {"Empty", dir.Write("empty", "")},
+      {"Small", dir.Write("small", "a = 1\r\n")},
+      {"Large", dir.Write("large", large)},
+      {"Link", LinkTo(dir, (dir.Path() / "small").c_str())},
+      // A file of the system's own tells no size and comes in pieces.
+      {"SizeUntold", fs::path("/proc/self/maps")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes;
+    ASSERT_TRUE(Platform::ReadFileIfExists(PathOf(c.Path), bytes));
+    if (c.Path.string() == "/proc/self/maps") EXPECT_EQ(bytes.back(), '\n');
+    else EXPECT_EQ(bytes, Platform::ReadAllBytes(PathOf(c.Path)));
+  }
+}
+
+TEST(ReadFileIfExists, AFileThatFailsToReadRaises) {
+  TestSupport::TempDir dir;
+  const fs::path path = LinkTo(dir, "/proc/self/mem");
+  std::string bytes;
+  try {
+    Platform::ReadFileIfExists(PathOf(path), bytes);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read '" + path.string() + "': Input/output error");
+  }
+}
+
 // A surrogate without its partner has no byte form; converted with
 // replacement it would name the file that has U+FFFD in its place.
 TEST(Files, PathWithALoneSurrogateNamesNoFile) {
