@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,7 +11,6 @@
 
 #include "app/helper.h"
 #include "app/run_settings.h"
-#include "app/source_generation_context.h"
 #include "app/statistics_manager.h"
 #include "app/upload_run.h"
 #include "platform/console.h"
@@ -195,11 +195,10 @@ std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& 
 
 // The form of chunk k (counted from 0) of the selection.
 std::string ChunkForm(const std::vector<const MatchStatistics*>& selected, size_t k, const Player& player) {
-  std::vector<MatchStatistics> chunk;
-  const size_t end = std::min(selected.size(), (k + 1) * kChunkSize);
-  chunk.reserve(end - k * kChunkSize);
-  for (size_t j = k * kChunkSize; j < end; ++j) chunk.push_back(*selected[j]);
-  return EncodeUploadForm(player.Name, player.Id, SourceGenerationContext::Serialize(chunk));
+  const size_t first = k * kChunkSize;
+  const size_t count = std::min(selected.size() - first, kChunkSize);
+  const std::span<const MatchStatistics* const> chunk(selected);
+  return EncodeUploadForm(player.Name, player.Id, chunk.subspan(first, count));
 }
 
 // Sends one chunk's form; empty when sending failed, which is then reported.

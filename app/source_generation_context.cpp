@@ -88,6 +88,20 @@ const JsonTypeInfo* SourceGenerationContext::GetTypeInfo(std::type_index type) c
 
 const JsonTypeInfo& SourceGenerationContext::ListMatchStatistics() const { return typeInfos_[6]; }
 
+std::string SourceGenerationContext::AppendFormEncoded(std::string form,
+                                                       std::span<const MatchStatistics* const> matches) {
+  size_t players = 0;
+  for (const MatchStatistics* m : matches) players += m->Players.size();
+  // A written match or player is about half again as long in its form.
+  const size_t json = 2 + matches.size() * kBytesPerMatch + players * kBytesPerPlayer;
+  const size_t capacity = form.size() + json + json / 2;
+  FormEncodedJsonWriter writer(std::move(form), capacity);
+  writer.WriteStartArray();
+  for (const MatchStatistics* m : matches) WriteMatch(writer, *m);
+  writer.WriteEndArray();
+  return writer.TakeText();
+}
+
 std::string SourceGenerationContext::Serialize(MatchStatisticsList matches) {
   size_t players = 0;
   for (const MatchStatistics& m : matches) players += m.Players.size();
@@ -106,22 +120,28 @@ void SourceGenerationContext::MatchStatisticsSerializeHandler(JsonWriter& writer
     writer.WriteNullValue();
     return;
   }
+  WriteMatch(writer, *value);
+}
+
+template <class Writer>
+void SourceGenerationContext::WriteMatch(Writer& writer, const MatchStatistics& match) {
   const PropertyNames& n = Default().names_;
   writer.WriteStartObject();
-  writer.WriteNumber(n.AverageFPS, value->AverageFPS);
-  writer.WriteDateTime(n.DateAndTime, value->DateAndTime);
-  writer.WriteNumber(n.GameID, value->GameID);
-  writer.WriteString(n.GameMode, value->GameMode);
-  writer.WriteString(n.GameVersion, value->GameVersion);
-  writer.WriteNumber(n.LengthInSeconds, value->LengthInSeconds);
-  writer.WriteBoolean(n.MapIsCoop, value->MapIsCoop);
-  writer.WriteString(n.MapName, value->MapName);
-  writer.WriteNumber(n.NumberOfHumanPlayers, value->NumberOfHumanPlayers);
-  writer.WriteBoolean(n.SawCompletion, value->SawCompletion);
-  writer.WriteBoolean(n.IsValidForStar, value->IsValidForStar);
+  writer.WriteNumber(n.AverageFPS, match.AverageFPS);
+  writer.WriteDateTime(n.DateAndTime, match.DateAndTime);
+  writer.WriteNumber(n.GameID, match.GameID);
+  writer.WriteString(n.GameMode, match.GameMode);
+  writer.WriteString(n.GameVersion, match.GameVersion);
+  writer.WriteNumber(n.LengthInSeconds, match.LengthInSeconds);
+  writer.WriteBoolean(n.MapIsCoop, match.MapIsCoop);
+  writer.WriteString(n.MapName, match.MapName);
+  writer.WriteNumber(n.NumberOfHumanPlayers, match.NumberOfHumanPlayers);
+  writer.WriteBoolean(n.SawCompletion, match.SawCompletion);
+  writer.WriteBoolean(n.IsValidForStar, match.IsValidForStar);
   writer.WritePropertyName(n.Players);
-  const PlayerStatisticsList players(value->Players);
-  ListPlayerStatisticsSerializeHandler(writer, &players);
+  writer.WriteStartArray();
+  for (const PlayerStatistics& player : match.Players) WritePlayer(writer, player);
+  writer.WriteEndArray();
   writer.WriteEndObject();
 }
 
@@ -135,22 +155,27 @@ void SourceGenerationContext::PlayerStatisticsSerializeHandler(JsonWriter& write
     writer.WriteNullValue();
     return;
   }
+  WritePlayer(writer, *value);
+}
+
+template <class Writer>
+void SourceGenerationContext::WritePlayer(Writer& writer, const PlayerStatistics& player) {
   const PropertyNames& n = Default().names_;
   writer.WriteStartObject();
-  writer.WriteString(n.Name, value->Name);
-  writer.WriteNumber(n.Kills, value->Kills);
-  writer.WriteNumber(n.Losses, value->Losses);
-  writer.WriteNumber(n.Economy, value->Economy);
-  writer.WriteNumber(n.Score, value->Score);
-  writer.WriteNumber(n.Side, value->Side);
-  writer.WriteNumber(n.Team, value->Team);
-  writer.WriteNumber(n.AILevel, value->AILevel);
-  writer.WriteBoolean(n.SawEnd, value->SawEnd);
-  writer.WriteBoolean(n.WasSpectator, value->WasSpectator);
-  writer.WriteBoolean(n.Won, value->Won);
-  writer.WriteBoolean(n.IsLocalPlayer, value->IsLocalPlayer);
-  writer.WriteBoolean(n.IsAI, value->IsAI);
-  writer.WriteNumber(n.Color, value->Color);
+  writer.WriteString(n.Name, player.Name);
+  writer.WriteNumber(n.Kills, player.Kills);
+  writer.WriteNumber(n.Losses, player.Losses);
+  writer.WriteNumber(n.Economy, player.Economy);
+  writer.WriteNumber(n.Score, player.Score);
+  writer.WriteNumber(n.Side, player.Side);
+  writer.WriteNumber(n.Team, player.Team);
+  writer.WriteNumber(n.AILevel, player.AILevel);
+  writer.WriteBoolean(n.SawEnd, player.SawEnd);
+  writer.WriteBoolean(n.WasSpectator, player.WasSpectator);
+  writer.WriteBoolean(n.Won, player.Won);
+  writer.WriteBoolean(n.IsLocalPlayer, player.IsLocalPlayer);
+  writer.WriteBoolean(n.IsAI, player.IsAI);
+  writer.WriteNumber(n.Color, player.Color);
   writer.WriteEndObject();
 }
 

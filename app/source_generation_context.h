@@ -55,6 +55,12 @@ class SourceGenerationContext {
   // of the call. Raises nothing but std::bad_alloc.
   static std::string Serialize(MatchStatisticsList matches);
 
+  // Returns form followed by the form encoding (as EncodeFormBytes makes it)
+  // of what Serialize writes for the matches at the pointers, in their
+  // order. The JSON text is written in that encoding as it is made: neither
+  // it nor a copy of the matches is built. Raises nothing but std::bad_alloc.
+  static std::string AppendFormEncoded(std::string form, std::span<const MatchStatistics* const> matches);
+
   // The metadata of one of the eight types (bool, int32_t, OptionalText,
   // Platform::DateTime, MatchStatistics, PlayerStatistics,
   // MatchStatisticsList, PlayerStatisticsList); nullptr for any other type.
@@ -75,6 +81,12 @@ class SourceGenerationContext {
 
  private:
   SourceGenerationContext();
+
+  // The writer routines' bodies, for either writer.
+  template <class Writer>
+  static void WriteMatch(Writer& writer, const MatchStatistics& match);
+  template <class Writer>
+  static void WritePlayer(Writer& writer, const PlayerStatistics& player);
 
   // The creation routines, one per type, each recording this context as the
   // origin of what it builds.

@@ -5,47 +5,14 @@
 #include <cstring>
 #include <optional>
 
+#include "app/form_bytes.h"
 #include "app/program.h"
+#include "app/source_generation_context.h"
 #include "platform/clock.h"
 #include "platform/utf.h"
 
 namespace Quorvik {
 namespace {
-
-constexpr bool IsUnreserved(char32_t c) {
-  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-' ||
-         c == U'.' || c == U'_' || c == U'~';
-}
-
-// How each byte travels in a form: up to three characters, padded to four
-// so that one fixed-size copy writes any of them, and how many count.
-struct FormByte {
-  char Chars[4] = {};
-  unsigned char Length = 0;
-};
-
-constexpr auto kFormByte = [] {
-  struct Table {
-    FormByte entry[256] = {};
-  } t;
-  constexpr char kHex[] = "0123456789ABCDEF";
-  for (unsigned b = 0; b < 256; ++b) {
-    FormByte& f = t.entry[b];
-    if (IsUnreserved(static_cast<char32_t>(b))) {
-      f.Chars[0] = static_cast<char>(b);
-      f.Length = 1;
-    } else if (b == ' ') {
-      f.Chars[0] = '+';
-      f.Length = 1;
-    } else {
-      f.Chars[0] = '%';
-      f.Chars[1] = kHex[b >> 4];
-      f.Chars[2] = kHex[b & 0xF];
-      f.Length = 3;
-    }
-  }
-  return t;
-}();
 
 void EraseAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
 
@@ -106,11 +73,7 @@ void AppendFormBytes(std::string& out, std::string_view bytes) {
   out.resize(start + bytes.size() * 3 + 1);
   char* const first = out.data() + start;
   char* o = first;
-  for (; p < end; ++p) {
-    const FormByte& f = kFormByte.entry[*p];
-    std::memcpy(o, f.Chars, 4);
-    o += f.Length;
-  }
+  for (; p < end; ++p) o = PutFormByte(o, *p);
   out.resize(start + static_cast<size_t>(o - first));
 }
 
@@ -134,6 +97,12 @@ std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, s
   std::string out = "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=";
   AppendFormBytes(out, json);
   return out;
+}
+
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id,
+                             std::span<const MatchStatistics* const> matches) {
+  return SourceGenerationContext::AppendFormEncoded(
+      "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=", matches);
 }
 
 std::u16string ConsoleSafe(std::u16string_view text) {

@@ -5,6 +5,7 @@
 // strings them together.
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,6 +80,14 @@ std::string EncodeFormBytes(std::string_view utf8);
 // encoded values, in this order. json is the chunk's JSON text as the
 // writer made it (UTF-8 bytes); name and id are encoded by EncodeFormText.
 std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json);
+
+// Returns the same form as EncodeUploadForm(name, id, the chunk's JSON text
+// as SourceGenerationContext::Serialize writes it) for the matches at the
+// pointers, in their order. The JSON is written in its form encoding as it
+// is made, without the JSON text or a copy of the matches in between.
+// Raises nothing but std::bad_alloc.
+std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id,
+                             std::span<const MatchStatistics* const> matches);
 
 // Returns the text with every control character (U+0000 to U+001F, U+007F,
 // U+0080 to U+009F) replaced by "?", so that text from outside cannot drive

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/upload_run.h"
 #include "platform/datetime.h"
 #include "support/scoped_env.h"
 
@@ -145,9 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "1900-06-01T12:00:00-00:25"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(JsonWriter, PlacesSeparatorsAndWritesEveryValueForm) {
+// Every operation once, for either writer.
+template <class Writer>
+void WriteEveryForm(Writer& writer) {
   const JsonEncodedText a(u"a"), b(u"b"), c(u"c"), d(u"d"), e(u"e"), f(u"f"), g(u"g"), h(u"h"), i(u"i");
-  JsonWriter writer(1);  // grows from a single byte
   writer.WriteStartArray();
   writer.WriteStartObject();
   writer.WriteNumber(a, -5);
@@ -170,10 +172,45 @@ TEST(JsonWriter, PlacesSeparatorsAndWritesEveryValueForm) {
   writer.WriteStartObject();
   writer.WriteEndObject();
   writer.WriteEndArray();
+}
+
+TEST(JsonWriter, PlacesSeparatorsAndWritesEveryValueForm) {
+  JsonWriter writer(1);  // grows from a single byte
+  WriteEveryForm(writer);
   EXPECT_EQ(writer.TakeText(),
             "[{\"a\":-5,\"b\":0,\"c\":255,\"d\":-2147483648,\"e\":2147483647,\"f\":true,\"g\":false,"
             "\"h\":null,\"i\":\"\",\"a\":[],\"b\":null,\"c\":null},null,{}]");
   EXPECT_EQ(writer.Written(), "");
+}
+
+// The form-encoding writer puts down the form of the plain writer's text
+// after its prefix, whatever it writes, growing from almost nothing (its
+// four-byte copies must stay inside the buffer).
+TEST(FormEncodedJsonWriterZoned, WritesTheFormOfThePlainText) {
+  using namespace std::string_view_literals;
+  const JsonEncodedText name(u"na\"me <&>");
+  auto writeTexts = [&](auto& writer) {
+    WriteEveryForm(writer);
+    writer.WriteStartObject();
+    writer.WriteString(name, u"\"\\/\b\f\n\r\t \u00e9\U0001F600\xD83D \0 +%&="sv);
+    writer.WriteDateTime(name, DateTime(0, DateTimeKind::Unspecified));
+    writer.WriteDateTime(name, DateTime(Platform::MaxTicks, DateTimeKind::Utc));
+    writer.WriteDateTime(name, DateTime(638'000'000'001'000'000, DateTimeKind::Local));
+    writer.WriteDateTime(name, DateTime(638'200'000'000'000'000, DateTimeKind::LocalDaylight));
+    writer.WriteEndObject();
+  };
+  JsonWriter plain;
+  writeTexts(plain);
+  const std::string text = plain.TakeText();
+  for (const size_t capacity : {0u, 1u, 5u, 6u, 7u, 100u}) {
+    SCOPED_TRACE(capacity);
+    Quorvik::FormEncodedJsonWriter form(std::string("json="), capacity);
+    writeTexts(form);
+    EXPECT_EQ(form.TakeText(), "json=" + Quorvik::EncodeFormBytes(text));
+  }
+  Quorvik::FormEncodedJsonWriter bare(0);
+  writeTexts(bare);
+  EXPECT_EQ(bare.TakeText(), Quorvik::EncodeFormBytes(text));
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/source_generation_context.h"
+#include "platform/datetime.h"
 #include "platform/utf.h"
 
 namespace {
@@ -248,6 +251,96 @@ TEST(UploadRunForm, BytesEncodeAsTheirText) {
     const std::string viaText = EncodeFormText(Platform::Utf8ToUtf16(bytes));
     EXPECT_EQ(EncodeFormBytes(bytes), viaText);
     EXPECT_EQ(EncodeUploadForm(u"A b", u"0f", bytes), "name=A+b&id=0f&json=" + viaText);
+  }
+}
+
+// The run writes each chunk's JSON straight into its form; the way through
+// the JSON text is the reference it must equal byte for byte. Zoned: it runs
+// under several zones, local date-times taking their offsets on both ways.
+TEST(UploadRunFormZoned, OnePassEqualsJsonTextThenForm) {
+  using Platform::DateTime;
+  using Platform::DateTimeKind;
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  int64_t summer = 0;
+  int64_t winter = 0;
+  ASSERT_TRUE(Platform::FromCivil({2023, 7, 1, 12, 30, 0, 1234567}, summer));
+  ASSERT_TRUE(Platform::FromCivil({2023, 1, 1, 0, 0, 0, 0}, winter));
+  const std::u16string texts[] = {
+      u"",
+      u"plain text",
+      u"\"\\/\b\f\n\r\t",
+      u"<a href='x'>&amp;`+`</a>",
+      std::u16string(u"nul\0in\0side\0", 13),
+      u"\u0001\u001F\u007F\u0080\u009F\u00A0\u00e9\u5E38\uFFFD\uFFFF",
+      u"\U0001F600 pair, \xD83D lone high, \xDE00 lone low, \xDE00\xD83D reversed, end \xD83D",
+      u"-._~ AZaz09 %25 =&? *!()",
+      std::u16string(5000, u'\u5E38'),  // longer than the writer's estimate
+  };
+  auto match = [&](size_t i) {
+    MatchStatistics m;
+    const std::u16string& text = texts[i % std::size(texts)];
+    m.AverageFPS = i % 2 ? kMin : kMax;
+    const DateTime dates[] = {DateTime(summer, DateTimeKind::Unspecified), DateTime(summer, DateTimeKind::Utc),
+                              DateTime(summer, DateTimeKind::Local),       DateTime(winter, DateTimeKind::Local),
+                              DateTime(summer, DateTimeKind::LocalDaylight), DateTime(0, DateTimeKind::Utc),
+                              DateTime(Platform::MaxTicks, DateTimeKind::Unspecified)};
+    m.DateAndTime = dates[i % std::size(dates)];
+    m.GameID = static_cast<int32_t>(i) - 3;
+    m.GameMode = text;
+    if (i % 3 != 0) m.GameVersion = text + u"v";
+    m.LengthInSeconds = kMin + static_cast<int32_t>(i);
+    m.MapIsCoop = i % 2 == 0;
+    if (i % 4 != 1) m.MapName = text;
+    m.NumberOfHumanPlayers = -1;
+    m.SawCompletion = true;
+    m.IsValidForStar = i % 5 != 0;
+    for (size_t p = 0; p < i % 9; ++p) {
+      PlayerStatistics player;
+      if (p != 2) player.Name = texts[(i + p) % std::size(texts)];
+      player.Kills = p % 2 ? kMax : kMin;
+      player.Losses = -static_cast<int32_t>(p);
+      player.Economy = kMax - static_cast<int32_t>(p);
+      player.Score = 0;
+      player.Side = static_cast<int32_t>(p);
+      player.Team = -1;
+      player.AILevel = 3;
+      player.SawEnd = p % 2 == 0;
+      player.WasSpectator = p == 1;
+      player.Won = p == 0;
+      player.IsLocalPlayer = p == 0;
+      player.IsAI = p > 4;
+      player.Color = kMin;
+      m.Players.push_back(player);
+    }
+    return m;
+  };
+  std::vector<MatchStatistics> all;
+  for (size_t i = 0; i < 400; ++i) all.push_back(match(i));
+
+  struct Case {
+    const char* Name;
+    std::u16string PlayerName;
+    std::u16string Id;
+    std::vector<const MatchStatistics*> Selected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no match", u"Big Fox", u"a9993e", {}});
+  for (size_t i = 0; i < std::size(texts) * 2; ++i)
+    cases.push_back({"one match", u"\u00e9 \xD83D+", u"0f", {&all[i]}});
+  Case full{"a full chunk, every row", u"Eagle", u"da39a3ee", {}};
+  for (size_t i = 0; i < 200; ++i) full.Selected.push_back(&all[i]);
+  cases.push_back(full);
+  Case scattered{"pointers out of order, some twice", u"", u"", {}};
+  for (size_t i = 0; i < 200; ++i) scattered.Selected.push_back(&all[(i * 37) % all.size()]);
+  cases.push_back(scattered);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(c.Selected.size()) + " matches");
+    std::vector<MatchStatistics> chunk;
+    for (const MatchStatistics* m : c.Selected) chunk.push_back(*m);
+    const std::string reference = EncodeUploadForm(c.PlayerName, c.Id, SourceGenerationContext::Serialize(chunk));
+    EXPECT_EQ(EncodeUploadForm(c.PlayerName, c.Id, std::span<const MatchStatistics* const>(c.Selected)), reference);
   }
 }
 
