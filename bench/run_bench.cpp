@@ -41,7 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kRunMatches = 20'000;
+// The goals are set for a whole run over 100,000 matches; at a fifth of
+// that, the run's fixed costs (start, identity commands) weigh more than
+// they do for a player with a long history.
+constexpr size_t kRunMatches = 100'000;
 constexpr size_t kWineMatches = 20'000;
 
 int Pairs(const char* variable, int fallback) {
@@ -238,19 +241,19 @@ Measurement MeasurePeak(size_t matches) {
 [[maybe_unused]] const bool registered = [] {
   AddMeasuredRow({.Order = 60,
                   .Name = "Run/Sink",
-                  .Row = "Whole run, 20000 matches, fast sink: vs read + curl replay (wall)",
+                  .Row = "Whole run, " + std::to_string(kRunMatches) + " matches, fast sink: vs read + curl replay (wall)",
                   .Limit = 1.5,
                   .Target = "within 1.5x (<= 1.5)",
                   .Measure = [] { return MeasureRun(false); }});
   AddMeasuredRow({.Order = 61,
                   .Name = "Run/StandIn",
-                  .Row = "Whole run, 20000 matches, stand-in server: vs read + curl replay (wall)",
+                  .Row = "Whole run, " + std::to_string(kRunMatches) + " matches, stand-in server: vs read + curl replay (wall)",
                   .Limit = 1.2,
                   .Target = "within 1.2x (<= 1.2)",
                   .Measure = [] { return MeasureRun(true); }});
   AddMeasuredRow({.Order = 62,
                   .Name = "Run/Wine",
-                  .Row = "Whole run, 20000 matches, fast sink: Windows build under Wine vs Linux build",
+                  .Row = "Whole run, " + std::to_string(kWineMatches) + " matches, fast sink: Windows build under Wine vs Linux build",
                   .Limit = 0,
                   .Target = "-",
                   .Measure = MeasureWine});
