@@ -22,8 +22,8 @@ inline constexpr auto kFormBytes = [] {
   constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned b = 0; b < 256; ++b) {
     FormByte& f = t.entry[b];
-    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                            b == '-' || b == '.' || b == '_' || b == '~';
+    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                            b == '.' || b == '_' || b == '~';
     if (unreserved) {
       f.Chars[0] = static_cast<char>(b);
       f.Length = 1;

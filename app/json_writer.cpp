@@ -70,7 +70,8 @@ char* Escape(char* out, std::u16string_view text) {
       out = PutUnicodeEscape<Output>(out, c);
     } else {
       // A pair is written as its two units; a lone surrogate as U+FFFD.
-      const Platform::ScalarAt scalar = Platform::NextScalar(std::u16string_view(p - 1, static_cast<size_t>(end - p) + 1), 0);
+      const Platform::ScalarAt scalar =
+          Platform::NextScalar(std::u16string_view(p - 1, static_cast<size_t>(end - p) + 1), 0);
       if (scalar.Units == 2) {
         out = PutUnicodeEscape<Output>(out, c);
         out = PutUnicodeEscape<Output>(out, *p++);
@@ -272,11 +273,8 @@ void BasicJsonWriter<Output>::WriteQuotedDateTime(Platform::DateTime value) {
     out += n;
   }
   switch (value.Kind()) {
-    case Platform::DateTimeKind::Unspecified:
-      break;
-    case Platform::DateTimeKind::Utc:
-      *out++ = 'Z';
-      break;
+    case Platform::DateTimeKind::Unspecified: break;
+    case Platform::DateTimeKind::Utc: *out++ = 'Z'; break;
     case Platform::DateTimeKind::Local:
     case Platform::DateTimeKind::LocalDaylight: {
       const bool daylight = value.Kind() == Platform::DateTimeKind::LocalDaylight;

@@ -33,13 +33,14 @@ constexpr std::chrono::seconds kHttpTimeout = 300s;
 // and why, and Main shows it as the run's last status line.
 class RunFailure : public std::runtime_error {
  public:
-  RunFailure(const std::string& what, const std::exception& cause)
-      : std::runtime_error(what + ": " + cause.what()) {}
+  RunFailure(const std::string& what, const std::exception& cause) : std::runtime_error(what + ": " + cause.what()) {}
 };
 
 std::u16string Number(size_t n) { return Platform::Utf8ToUtf16(std::to_string(n)); }
 
-std::u16string Address(std::u16string_view path) { return RunSettings::Current().ServerBaseAddress + std::u16string(path); }
+std::u16string Address(std::u16string_view path) {
+  return RunSettings::Current().ServerBaseAddress + std::u16string(path);
+}
 
 // The server's version text. A status outside 200 to 299 fails the request.
 std::u16string FetchVersion() {

@@ -42,10 +42,14 @@ const SourceGenerationContext& SourceGenerationContext::Default() {
 
 SourceGenerationContext::SourceGenerationContext()
     : names_(),
-      typeInfos_{Create_Boolean(),          Create_Int32(),
-                 Create_String(),           Create_DateTime(),
-                 Create_MatchStatistics(),  Create_PlayerStatistics(),
-                 Create_ListMatchStatistics(), Create_ListPlayerStatistics()} {}
+      typeInfos_{Create_Boolean(),
+                 Create_Int32(),
+                 Create_String(),
+                 Create_DateTime(),
+                 Create_MatchStatistics(),
+                 Create_PlayerStatistics(),
+                 Create_ListMatchStatistics(),
+                 Create_ListPlayerStatistics()} {}
 
 JsonTypeInfo SourceGenerationContext::Create_Boolean() const {
   return {typeid(bool), JsonTypeInfoKind::Value, nullptr, nullptr, this};

@@ -162,7 +162,8 @@ size_t PlayerRecordBytes(int32_t version) { return 53u + (version > 4 ? 3u : 0u)
 // The bytes of a match record without its players in the given version: no
 // record is shorter, so the file's size bounds how many it can hold.
 size_t MatchRecordBytes(int32_t version) {
-  return 22u + (version > 0 ? 4u : 0u) + (version > 3 ? 128u : 64u) + 64u + (version > 2 ? 4u : 0u) + (version > 5 ? 1u : 0u);
+  return 22u + (version > 0 ? 4u : 0u) + (version > 3 ? 128u : 64u) + 64u + (version > 2 ? 4u : 0u) +
+         (version > 5 ? 1u : 0u);
 }
 
 // Reads the next match record and its players into match, a new record.
@@ -219,7 +220,8 @@ void ReadMatches(FieldReader& in, int32_t version, uint64_t fileSize, std::vecto
   const uint64_t fits = (fileSize > 8 ? fileSize - 8 : 0) / MatchRecordBytes(version);
   matches.reserve(matches.size() + static_cast<size_t>(std::min<uint64_t>(fits, static_cast<uint64_t>(count))));
   // The records' room is about to be filled from one end to the other.
-  Platform::AdviseHugePages(matches.data() + matches.size(), (matches.capacity() - matches.size()) * sizeof(MatchStatistics));
+  Platform::AdviseHugePages(matches.data() + matches.size(),
+                            (matches.capacity() - matches.size()) * sizeof(MatchStatistics));
   for (int32_t record = 0; record < count; ++record) {
     // Each record is read where it is kept; a dropped one is taken off again.
     MatchStatistics& match = matches.emplace_back();
@@ -281,8 +283,8 @@ std::optional<Platform::DateTime> StatisticsManager::DecodeDateTime(uint64_t sto
   ticks += offset;
   if (ticks < 0) ticks += Platform::TicksPerDay;
   if (ticks < 0 || ticks > Platform::MaxTicks) return std::nullopt;
-  return Platform::DateTime(ticks, daylightRepeat ? Platform::DateTimeKind::LocalDaylight
-                                                  : Platform::DateTimeKind::Local);
+  return Platform::DateTime(ticks,
+                            daylightRepeat ? Platform::DateTimeKind::LocalDaylight : Platform::DateTimeKind::Local);
 }
 
 }  // namespace Quorvik

@@ -42,10 +42,10 @@ const std::vector<Comparison>& Comparisons();
 // given routine after the benchmarks, and printed as they come.
 struct Measurement {
   bool Measured = false;
-  std::string Ours;     // our figure as text
-  std::string Peer;     // the figure it is set against, as text
+  std::string Ours;  // our figure as text
+  std::string Peer;  // the figure it is set against, as text
   double Ratio = 0;
-  std::string Note;     // why it was not measured, when it was not
+  std::string Note;  // why it was not measured, when it was not
 };
 struct MeasuredRow {
   int Order = 0;

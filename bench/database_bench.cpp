@@ -46,7 +46,6 @@ namespace {
 constexpr int kPlayers = 8;
 constexpr size_t kRecordBytes = 223 + kPlayers * 57;
 
-
 // Gives what the last iteration freed back to the system, so that the next
 // one allocates fresh memory, as a run does.
 void FreshHeap() {

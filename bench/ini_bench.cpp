@@ -268,7 +268,8 @@ struct InihModel {
 #ifdef QUORVIK_BENCH_INIH
 int StoreSetting(void* user, const char* section, const char* name, const char* value) {
   auto& sections = static_cast<InihModel*>(user)->Sections;
-  if (sections.empty() || sections.back().first != section) sections.emplace_back(std::piecewise_construct, std::forward_as_tuple(section), std::forward_as_tuple());
+  if (sections.empty() || sections.back().first != section)
+    sections.emplace_back(std::piecewise_construct, std::forward_as_tuple(section), std::forward_as_tuple());
   sections.back().second.emplace_back(name, value);
   return 1;
 }
@@ -317,7 +318,8 @@ int RunIniChild(const std::vector<std::string>& args) {
       const CSimpleIniA::TKeyVal* keys = ini->GetSection(section.pItem);
       std::vector<std::pair<const CSimpleIniA::Entry*, const char*>> ordered;
       for (const auto& kv : *keys) ordered.emplace_back(&kv.first, kv.second);
-      std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first->nOrder < b.first->nOrder; });
+      std::sort(ordered.begin(), ordered.end(),
+                [](const auto& a, const auto& b) { return a.first->nOrder < b.first->nOrder; });
       for (const auto& [key, value] : ordered) digest.Setting(section.pItem, key->pItem, value, true);
     }
     const double t2 = CpuSeconds();
@@ -424,7 +426,8 @@ const std::vector<std::string>& IniSides() {
       "simpleini",
 #endif
 #ifdef QUORVIK_BENCH_INIH
-      "inih-storing", "inih-counting",
+      "inih-storing",
+      "inih-counting",
 #endif
   };
   return sides;
@@ -475,7 +478,8 @@ Measurement IniRatio(size_t bytes, const std::string& peer) {
   // callback keeps nothing and is checked by its count alone.
   const std::string& digest = ours->second.Digest;
   const bool same = peer == "inih-counting"
-                        ? other->second.Digest == "count " + digest.substr(digest.find(' ') + 1, digest.rfind(' ') - digest.find(' ') - 1)
+                        ? other->second.Digest ==
+                              "count " + digest.substr(digest.find(' ') + 1, digest.rfind(' ') - digest.find(' ') - 1)
                         : other->second.Digest == digest;
   if (!same) {
     m.Note = "content differs (" + other->second.Digest + " vs " + digest + ")";
@@ -535,12 +539,13 @@ constexpr size_t kPeakBytes = 50 * 1000 * 1000;
       {41, kSmallBytes, "10 KB", "inih-storing", "inih storing a model", 1.5, "<= 1.5"},
   };
   for (const Row& row : kRows) {
-    AddMeasuredRow({.Order = row.Order,
-                    .Name = "BM_Ini_FreshProcess",
-                    .Row = std::string("INI load from file + destroy, ") + row.Size + ", fresh process: vs " + row.PeerName,
-                    .Limit = row.Limit,
-                    .Target = row.Target,
-                    .Measure = [row] { return IniRatio(row.Bytes, row.Peer); }});
+    AddMeasuredRow(
+        {.Order = row.Order,
+         .Name = "BM_Ini_FreshProcess",
+         .Row = std::string("INI load from file + destroy, ") + row.Size + ", fresh process: vs " + row.PeerName,
+         .Limit = row.Limit,
+         .Target = row.Target,
+         .Measure = [row] { return IniRatio(row.Bytes, row.Peer); }});
   }
   AddMeasuredRow({.Order = 42,
                   .Name = "BM_Ini_FreshProcess_Peak",

@@ -53,8 +53,8 @@ template <class Char>
 size_t FormatDateTime(Platform::DateTime value, Char* out) {
   const Platform::CivilTime c = Platform::ToCivil(value.Ticks());
   char text[48];
-  int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", c.Year, c.Month, c.Day, c.Hour,
-                        c.Minute, c.Second);
+  int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", c.Year, c.Month, c.Day, c.Hour, c.Minute,
+                        c.Second);
   if (c.Fraction != 0) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%07lld", static_cast<long long>(c.Fraction));
@@ -104,8 +104,7 @@ std::string Normalised(std::string_view json) {
       for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (hex == "0022") {
         out += "\\\"";
-      } else if (hex == "0026" || hex == "0027" || hex == "002B" || hex == "003C" || hex == "003E" ||
-                 hex == "0060") {
+      } else if (hex == "0026" || hex == "0027" || hex == "002B" || hex == "003C" || hex == "003E" || hex == "0060") {
         out += static_cast<char>(std::stoi(hex, nullptr, 16));
       } else {
         out += "\\u" + hex;

@@ -115,8 +115,8 @@ void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
     lines.push_back(line);
   }
   for (const MeasuredRow& m : MeasuredList()) {
-    const bool wanted = filter.empty() || filter == "all" ||
-                        std::regex_search(m.Name, std::regex(filter, std::regex::extended));
+    const bool wanted =
+        filter.empty() || filter == "all" || std::regex_search(m.Name, std::regex(filter, std::regex::extended));
     const Measurement r = wanted ? m.Measure() : Measurement{};
     TableLine line{m.Order, added++, m.Row, "-", "-", "-", m.Target, "not measured"};
     if (r.Measured) {
@@ -144,13 +144,13 @@ void PrintTable(const CollectingReporter& reporter, const std::string& filter) {
   widen(head);
   for (const TableLine& l : lines) widen(l);
   auto print = [&](const TableLine& l) {
-    std::printf("%-*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), l.Row.c_str(), int(w[1]), l.Ours.c_str(),
-                int(w[2]), l.Peer.c_str(), int(w[3]), l.Ratio.c_str(), int(w[4]), l.Target.c_str(),
-                l.Met.c_str());
+    std::printf("%-*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), l.Row.c_str(), int(w[1]), l.Ours.c_str(), int(w[2]),
+                l.Peer.c_str(), int(w[3]), l.Ratio.c_str(), int(w[4]), l.Target.c_str(), l.Met.c_str());
   };
-  std::printf("\nRatios, ours / peer: median CPU time of %zu repetition(s) per side, same process, same input\n"
-              "(rows marked \"fresh process\": one child process per side and round, sides interleaved)\n\n",
-              repetitions);
+  std::printf(
+      "\nRatios, ours / peer: median CPU time of %zu repetition(s) per side, same process, same input\n"
+      "(rows marked \"fresh process\": one child process per side and round, sides interleaved)\n\n",
+      repetitions);
   print(head);
   std::printf("%s\n", std::string(w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 10, '-').c_str());
   for (const TableLine& l : lines) print(l);

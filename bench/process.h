@@ -17,8 +17,7 @@ std::vector<std::string> ChildEnvironment(const std::string& path = {});
 // Starts a program in folder; standard input from /dev/null, standard output
 // and error into the given files. Returns its process id, or -1.
 pid_t Start(const std::vector<std::string>& args, const std::filesystem::path& folder,
-            const std::vector<std::string>& env, const std::filesystem::path& out,
-            const std::filesystem::path& err);
+            const std::vector<std::string>& env, const std::filesystem::path& out, const std::filesystem::path& err);
 
 // Waits for the process; returns whether it exited with code 0.
 bool Succeeded(pid_t pid);
@@ -33,8 +32,8 @@ double TimedRun(const std::vector<std::string>& args, const std::filesystem::pat
 class Server {
  public:
   // Starts args in folder and waits up to 10 s for portFile to appear.
-  Server(const std::vector<std::string>& args, const std::filesystem::path& folder,
-         const std::vector<std::string>& env, const std::filesystem::path& portFile);
+  Server(const std::vector<std::string>& args, const std::filesystem::path& folder, const std::vector<std::string>& env,
+         const std::filesystem::path& portFile);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

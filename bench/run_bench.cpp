@@ -89,9 +89,10 @@ void Serve(const fs::path& game, const std::string& port) {
 // is not empty.
 struct Sink {
   Sink(const fs::path& folder, const std::string& bodies)
-      : Process(bodies.empty() ? std::vector<std::string>{QUORVIK_FAST_SINK, "--port-file", (folder / "sink.port").string()}
-                               : std::vector<std::string>{QUORVIK_FAST_SINK, "--port-file", (folder / "sink.port").string(),
-                                                          "--save", bodies},
+      : Process(bodies.empty()
+                    ? std::vector<std::string>{QUORVIK_FAST_SINK, "--port-file", (folder / "sink.port").string()}
+                    : std::vector<std::string>{QUORVIK_FAST_SINK, "--port-file", (folder / "sink.port").string(),
+                                               "--save", bodies},
                 folder, ChildEnvironment(), folder / "sink.port") {}
   std::string Port(const fs::path& folder) const { return PortIn(folder / "sink.port"); }
   Server Process;
@@ -158,7 +159,8 @@ Measurement MeasureRun(bool standIn) {
     Sink saving(game, bodies);
     if (!saving.Process.Ready()) return m.Note = "the sink did not start", m;
     Serve(game, saving.Port(game));
-    if (RunOnce(game, {exe}, kRunMatches) < 0) return m.Note = "the run did not complete (see " + (game / "run.out").string() + ")", m;
+    if (RunOnce(game, {exe}, kRunMatches) < 0)
+      return m.Note = "the run did not complete (see " + (game / "run.out").string() + ")", m;
   }
   const std::string lengths = ReadWholeFile(bodies + ".lengths");
   if (static_cast<size_t>(std::count(lengths.begin(), lengths.end(), '\n')) != (kRunMatches + 199) / 200) {
@@ -208,7 +210,8 @@ Measurement MeasureWine() {
   Serve(windows, port);
   std::vector<std::string> wineEnv = ChildEnvironment();
   wineEnv.push_back("WINEPATH=Z:" + fs::absolute(standins).string());
-  for (char& c : wineEnv.back()) if (c == '/') c = '\\';
+  for (char& c : wineEnv.back())
+    if (c == '/') c = '\\';
   const std::string linuxExe = (linux / fs::path(QUORVIK_BENCH_RUN_EXE).filename()).string();
   const std::string wineExe = (windows / fs::path(windowsExe).filename()).string();
   return Interleaved(
@@ -239,21 +242,24 @@ Measurement MeasurePeak(size_t matches) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  AddMeasuredRow({.Order = 60,
-                  .Name = "Run/Sink",
-                  .Row = "Whole run, " + std::to_string(kRunMatches) + " matches, fast sink: vs read + curl replay (wall)",
-                  .Limit = 1.5,
-                  .Target = "within 1.5x (<= 1.5)",
-                  .Measure = [] { return MeasureRun(false); }});
-  AddMeasuredRow({.Order = 61,
-                  .Name = "Run/StandIn",
-                  .Row = "Whole run, " + std::to_string(kRunMatches) + " matches, stand-in server: vs read + curl replay (wall)",
-                  .Limit = 1.2,
-                  .Target = "within 1.2x (<= 1.2)",
-                  .Measure = [] { return MeasureRun(true); }});
+  AddMeasuredRow(
+      {.Order = 60,
+       .Name = "Run/Sink",
+       .Row = "Whole run, " + std::to_string(kRunMatches) + " matches, fast sink: vs read + curl replay (wall)",
+       .Limit = 1.5,
+       .Target = "within 1.5x (<= 1.5)",
+       .Measure = [] { return MeasureRun(false); }});
+  AddMeasuredRow(
+      {.Order = 61,
+       .Name = "Run/StandIn",
+       .Row = "Whole run, " + std::to_string(kRunMatches) + " matches, stand-in server: vs read + curl replay (wall)",
+       .Limit = 1.2,
+       .Target = "within 1.2x (<= 1.2)",
+       .Measure = [] { return MeasureRun(true); }});
   AddMeasuredRow({.Order = 62,
                   .Name = "Run/Wine",
-                  .Row = "Whole run, " + std::to_string(kWineMatches) + " matches, fast sink: Windows build under Wine vs Linux build",
+                  .Row = "Whole run, " + std::to_string(kWineMatches) +
+                         " matches, fast sink: Windows build under Wine vs Linux build",
                   .Limit = 0,
                   .Target = "-",
                   .Measure = MeasureWine});

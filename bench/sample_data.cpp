@@ -40,24 +40,37 @@ class Random {
 // Names as players choose them: mostly ASCII, some accented, some Chinese,
 // some with characters the JSON form escapes; at most 16 code units.
 constexpr std::array<std::u16string_view, 24> kPlayerNames{{
-    u"Eagle",          u"Fox<1>",        u"NightHawk",     u"tank_rush",
-    u"Zoë",            u"Renée & Co",    u"老司机",         u"红色警戒",
-    u"xX_Sniper_Xx",   u"Commander",     u"Brick'n'Mortar", u"a+b=c",
-    u"王者归来",        u"Ångström",      u"ProGamer2024",  u"`backtick`",
-    u"Player",         u"MammothTank",   u"超时空军团",      u"Kirov Airship",
-    u"Łukasz",         u"AI Hard",       u"ChronoLegion",  u"Yuri's Revenge",
+    u"Eagle",          u"Fox<1>",  u"NightHawk",    u"tank_rush",      u"Zoë",
+    u"Renée & Co",     u"老司机",  u"红色警戒",     u"xX_Sniper_Xx",   u"Commander",
+    u"Brick'n'Mortar", u"a+b=c",   u"王者归来",     u"Ångström",       u"ProGamer2024",
+    u"`backtick`",     u"Player",  u"MammothTank",  u"超时空军团",     u"Kirov Airship",
+    u"Łukasz",         u"AI Hard", u"ChronoLegion", u"Yuri's Revenge",
 }};
 
 constexpr std::array<std::u16string_view, 12> kMapNames{{
-    u"Tour of Egypt",         u"North & South",       u"Little Big Lake",
-    u"Heck Freezes Over",     u"Pinch Point",         u"Dry Heat",
-    u"Arena 33 Forever",      u"Official <Tournament> Map", u"冰天雪地",
-    u"Sinkhole",              u"Lost Lake",           u"Country Swing",
+    u"Tour of Egypt",
+    u"North & South",
+    u"Little Big Lake",
+    u"Heck Freezes Over",
+    u"Pinch Point",
+    u"Dry Heat",
+    u"Arena 33 Forever",
+    u"Official <Tournament> Map",
+    u"冰天雪地",
+    u"Sinkhole",
+    u"Lost Lake",
+    u"Country Swing",
 }};
 
 constexpr std::array<std::u16string_view, 8> kGameModes{{
-    u"Standard", u"Free for All", u"Co-Op Normal", u"Tournament 1v1",
-    u"Land Grab", u"Unholy Alliance", u"Custom Mode", u"Tech Share",
+    u"Standard",
+    u"Free for All",
+    u"Co-Op Normal",
+    u"Tournament 1v1",
+    u"Land Grab",
+    u"Unholy Alliance",
+    u"Custom Mode",
+    u"Tech Share",
 }};
 
 constexpr std::array<std::u16string_view, 3> kVersions{{u"1.001", u"1.006", u"1.0"}};
@@ -198,8 +211,16 @@ std::string SampleIniUtf8(size_t bytes) {
   static constexpr std::array<std::string_view, 8> kKeys{
       {"Name", "Side", "Color", "Difficulty", "Speed", "Credits", "Options", "Start"}};
   static constexpr std::array<std::string_view, 10> kValues{{
-      "Commander", "12", "-3", "0.75", "true", "{1, 2, 3, 4}", "\"quoted; with # marks\"",
-      "\"  padded value  \"", "红色警戒", "C:\\Games\\Client\\dscore.dat",
+      "Commander",
+      "12",
+      "-3",
+      "0.75",
+      "true",
+      "{1, 2, 3, 4}",
+      "\"quoted; with # marks\"",
+      "\"  padded value  \"",
+      "红色警戒",
+      "C:\\Games\\Client\\dscore.dat",
   }};
   std::string text;
   text.reserve(bytes + 256);

@@ -12,7 +12,7 @@
 namespace Ini {
 
 QUORVIK_HOT_PATH Configuration Configuration::LoadFromFile(std::optional<std::u16string_view> filename,
-                                          std::optional<TextEncoding> encoding) {
+                                                           std::optional<TextEncoding> encoding) {
   if (!filename || filename->empty()) throw MissingArgumentException(u"filename");
   // Where the platform cannot refuse a file that another process holds open
   // for writing (POSIX has no share modes), it is read as it stands.

@@ -70,7 +70,8 @@ bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
 // Returns the position of the first comment character at or after start, or
 // npos. The usual list of two characters gets a loop of its own: this scan
 // touches every character of every line.
-QUORVIK_HOT_PATH size_t FindCommentChar(std::u16string_view line, size_t start, const std::vector<char16_t>& commentChars) {
+QUORVIK_HOT_PATH size_t FindCommentChar(std::u16string_view line, size_t start,
+                                        const std::vector<char16_t>& commentChars) {
   const char16_t* p = line.data();
   const size_t n = line.size();
   if (commentChars.size() == 2) {
@@ -153,7 +154,8 @@ QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_v
   return true;
 }
 
-QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
+QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a,
+                                                                char16_t b) {
   if (next_ >= text_.size()) return false;
   const size_t start = next_;
   const char16_t* p = text_.data();
@@ -197,7 +199,8 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
   ParseLines(reader, configuration, nullptr);
 }
 
-QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block) {
+QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration,
+                                                      Detail::LoadBlock* block) {
   const auto defaultSection = MakeElement<Section>(block, kDefaultSectionName);
   std::shared_ptr<Section> current = defaultSection;
   bool defaultAppended = false;
@@ -275,7 +278,7 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Config
 }
 
 QUORVIK_HOT_PATH std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
-                                                                     std::ptrdiff_t& commentIndex) {
+                                                                                      std::ptrdiff_t& commentIndex) {
   commentIndex = -1;
   const std::vector<char16_t>& commentChars = Configuration::CommentChars();
   if (commentChars.empty()) return std::nullopt;
@@ -329,7 +332,7 @@ QUORVIK_HOT_PATH std::u16string_view SectionNameOf(std::u16string_view line, int
 }
 
 QUORVIK_HOT_PATH void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
-                    std::u16string_view& value) {
+                                     std::u16string_view& value) {
   size_t assign;
   if (!line.empty() && line.front() == kQuote) {
     size_t close = line.find(kQuote, 1);

@@ -82,9 +82,7 @@ QUORVIK_HOT_PATH bool& Configuration::SkipInlineComments() { return Settings().S
 QUORVIK_HOT_PATH bool& Configuration::SkipPreComments() { return Settings().SkipPreComments; }
 bool& Configuration::SpacesAroundEquals() { return Settings().SpacesAroundEquals; }
 
-const std::vector<Configuration::ConverterEntry>& Configuration::ConvertersByType() {
-  return Converters().Map;
-}
+const std::vector<Configuration::ConverterEntry>& Configuration::ConvertersByType() { return Converters().Map; }
 
 const ITypeStringConverter& Configuration::FallbackConverter() { return Converters().Fallback; }
 

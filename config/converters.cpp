@@ -59,9 +59,7 @@ MaybeValue CharStringConverter::TryConvertFromString(std::u16string_view text, T
 
 // ---- Enumeration ----------------------------------------------------------------
 
-std::u16string EnumStringConverter::ConvertToString(const Value& value) const {
-  return value.PlainText();
-}
+std::u16string EnumStringConverter::ConvertToString(const Value& value) const { return value.PlainText(); }
 
 std::u16string_view EnumStringConverter::RemoveTypeNames(std::u16string_view text) {
   const size_t dot = text.rfind(u'.');

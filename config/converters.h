@@ -41,8 +41,7 @@ class SettingValueCastException final : public Exception {
   // Returns a new (not raised) error with the message
   // "Failed to convert value '<text>' to type <type's full name>." and the
   // given cause (null for none).
-  static SettingValueCastException Create(std::u16string_view text, Type type,
-                                          std::exception_ptr inner = nullptr);
+  static SettingValueCastException Create(std::u16string_view text, Type type, std::exception_ptr inner = nullptr);
 
  private:
   SettingValueCastException(std::u16string message, std::exception_ptr inner)

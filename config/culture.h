@@ -29,17 +29,15 @@ struct DateTimeFormatInfo {
   std::u16string TimeSeparator = u":";
   std::u16string AMDesignator = u"AM";
   std::u16string PMDesignator = u"PM";
-  std::array<std::u16string, 12> MonthNames{u"January", u"February", u"March",     u"April",
-                                            u"May",     u"June",     u"July",      u"August",
-                                            u"September", u"October", u"November", u"December"};
-  std::array<std::u16string, 12> AbbreviatedMonthNames{u"Jan", u"Feb", u"Mar", u"Apr",
-                                                       u"May", u"Jun", u"Jul", u"Aug",
-                                                       u"Sep", u"Oct", u"Nov", u"Dec"};
+  std::array<std::u16string, 12> MonthNames{u"January",   u"February", u"March",    u"April",
+                                            u"May",       u"June",     u"July",     u"August",
+                                            u"September", u"October",  u"November", u"December"};
+  std::array<std::u16string, 12> AbbreviatedMonthNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                       u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
   // Sunday first.
   std::array<std::u16string, 7> DayNames{u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                          u"Thursday", u"Friday", u"Saturday"};
-  std::array<std::u16string, 7> AbbreviatedDayNames{u"Sun", u"Mon", u"Tue", u"Wed",
-                                                    u"Thu", u"Fri", u"Sat"};
+  std::array<std::u16string, 7> AbbreviatedDayNames{u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
 };
 
 // A culture: its number and date-time format. A default-constructed Culture

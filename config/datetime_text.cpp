@@ -21,8 +21,8 @@ void AppendNumber(std::u16string& out, int64_t value, size_t minDigits) {
 // Writes a date-time by a custom pattern of the culture (the letters d, M,
 // y, H, h, m, s, f, t; "/" and ":" for the culture's separators; quoted and
 // backslash-escaped literals).
-void AppendPattern(std::u16string& out, std::u16string_view pattern, const Platform::CivilTime& c,
-                   int dayOfWeek, const DateTimeFormatInfo& format) {
+void AppendPattern(std::u16string& out, std::u16string_view pattern, const Platform::CivilTime& c, int dayOfWeek,
+                   const DateTimeFormatInfo& format) {
   size_t i = 0;
   while (i < pattern.size()) {
     const char16_t ch = pattern[i];
@@ -31,13 +31,15 @@ void AppendPattern(std::u16string& out, std::u16string_view pattern, const Platf
     switch (ch) {
       case u'd':
         if (run <= 2) AppendNumber(out, c.Day, run);
-        else out += run == 3 ? format.AbbreviatedDayNames[static_cast<size_t>(dayOfWeek)]
-                        : format.DayNames[static_cast<size_t>(dayOfWeek)];
+        else
+          out += run == 3 ? format.AbbreviatedDayNames[static_cast<size_t>(dayOfWeek)]
+                          : format.DayNames[static_cast<size_t>(dayOfWeek)];
         break;
       case u'M':
         if (run <= 2) AppendNumber(out, c.Month, run);
-        else out += run == 3 ? format.AbbreviatedMonthNames[static_cast<size_t>(c.Month - 1)]
-                        : format.MonthNames[static_cast<size_t>(c.Month - 1)];
+        else
+          out += run == 3 ? format.AbbreviatedMonthNames[static_cast<size_t>(c.Month - 1)]
+                          : format.MonthNames[static_cast<size_t>(c.Month - 1)];
         break;
       case u'y':
         if (run <= 2) AppendNumber(out, c.Year % 100, run);
@@ -77,9 +79,7 @@ void AppendPattern(std::u16string& out, std::u16string_view pattern, const Platf
         if (i + 1 < pattern.size()) out.push_back(pattern[i + 1]);
         i += 2;
         continue;
-      default:
-        out.append(run, ch);
-        break;
+      default: out.append(run, ch); break;
     }
     i += run;
   }
@@ -229,8 +229,7 @@ bool ParseDate(Cursor& cur, const DateTimeFormatInfo& format, Platform::CivilTim
       iso = true;
       if (!cur.Number(1, 2, second) || !cur.Take(u'-') || !cur.Number(1, 2, third)) return false;
     } else if (cur.Take(format.DateSeparator)) {
-      if (!cur.Number(1, 2, second) || !cur.Take(format.DateSeparator) || !cur.Number(1, 2, third))
-        return false;
+      if (!cur.Number(1, 2, second) || !cur.Take(format.DateSeparator) || !cur.Number(1, 2, third)) return false;
     } else {
       return false;
     }

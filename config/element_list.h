@@ -97,8 +97,7 @@ class ElementList {
   // at their next step, rather than reading the emptied or replaced
   // elements. Versions only ever grow, so no old enumeration comes back to
   // life by a version that happens to be equal.
-  ElementList(ElementList&& other) noexcept
-      : items_(std::move(other.items_)), version_(other.version_ + 1) {
+  ElementList(ElementList&& other) noexcept : items_(std::move(other.items_)), version_(other.version_ + 1) {
     other.items_.clear();
     ++other.version_;
   }

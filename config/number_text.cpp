@@ -157,8 +157,7 @@ struct NumberParts {
   std::string ExponentDigits;
 };
 
-bool SplitNumber(std::u16string_view text, bool floatStyle, const NumberFormatInfo& format,
-                 NumberParts& parts) {
+bool SplitNumber(std::u16string_view text, bool floatStyle, const NumberFormatInfo& format, NumberParts& parts) {
   // NULs count only at the very end.
   const size_t last = text.find_last_not_of(u'\0');
   if (last == std::u16string_view::npos) return false;
@@ -316,8 +315,7 @@ std::optional<Decimal> ParseDecimal(std::u16string_view text, const NumberFormat
       bool up = false;
       if (keep >= 0) {
         const char firstDropped = significant[static_cast<size_t>(keep)];
-        const bool restNonZero =
-            significant.find_first_not_of('0', static_cast<size_t>(keep) + 1) != std::string::npos;
+        const bool restNonZero = significant.find_first_not_of('0', static_cast<size_t>(keep) + 1) != std::string::npos;
         const bool odd = keep > 0 && (significant[static_cast<size_t>(keep) - 1] - '0') % 2 == 1;
         up = firstDropped > '5' || (firstDropped == '5' && (restNonZero || odd));
       }
@@ -330,7 +328,8 @@ std::optional<Decimal> ParseDecimal(std::u16string_view text, const NumberFormat
           one.Limb[i] = static_cast<uint32_t>(cur);
           carry = cur >> 32;
         }
-        if (carry != 0) fits = false; else coefficient = one;
+        if (carry != 0) fits = false;
+        else coefficient = one;
       }
     }
     if (fits) {

@@ -25,14 +25,12 @@ std::u16string Quoted(std::u16string_view text) {
 
 }  // namespace
 
-Setting::Setting(std::optional<std::u16string> name, const MaybeValue& value)
-    : ConfigurationElement(std::move(name)) {
+Setting::Setting(std::optional<std::u16string> name, const MaybeValue& value) : ConfigurationElement(std::move(name)) {
   SetValue(value);
   storedArraySeparator_ = Configuration::ArraySeparator();
 }
 
-Setting::Setting(std::optional<std::u16string> name, std::u16string_view text)
-    : ConfigurationElement(std::move(name)) {
+Setting::Setting(std::optional<std::u16string> name, std::u16string_view text) : ConfigurationElement(std::move(name)) {
   SetValue(text);
   storedArraySeparator_ = Configuration::ArraySeparator();
 }
@@ -72,8 +70,7 @@ void Setting::SetValue(const MaybeValue& value) {
   const ArrayValue& array = value->Array();
   if (type->Rank() > 1 && !array.Elements.empty())
     throw ArgumentException(u"Only one-dimensional arrays can be stored in a setting; the array of type '" +
-                            type->Name() + u"' has " + Platform::U16(std::to_string(type->Rank())) +
-                            u" dimensions.");
+                            type->Name() + u"' has " + Platform::U16(std::to_string(type->Rank())) + u" dimensions.");
 
   const char16_t separator = Configuration::ArraySeparator();
   std::u16string text(1, u'{');
@@ -153,8 +150,8 @@ std::u16string Setting::GetValueForOutput(std::u16string_view text) {
 ArgumentException Setting::CreateJaggedArraysNotSupportedEx(Type elementType) {
   Type inner = elementType;
   while (inner->IsArray()) inner = inner->ElementType();
-  return ArgumentException(u"Jagged arrays are not supported. The type you have specified is '" +
-                           elementType->Name() + u"', but '" + inner->Name() + u"' was expected.");
+  return ArgumentException(u"Jagged arrays are not supported. The type you have specified is '" + elementType->Name() +
+                           u"', but '" + inner->Name() + u"' was expected.");
 }
 
 }  // namespace Ini

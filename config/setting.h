@@ -30,9 +30,9 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // C++ values that ToValue wraps (scalars and std::vector of scalars); the
 // dynamic Value / MaybeValue and texts have overloads of their own.
 template <class T>
-concept WrappableValue = !std::is_array_v<T> && !std::is_pointer_v<T> && !std::is_same_v<T, Value> &&
-                         !std::is_same_v<T, MaybeValue> && !std::is_same_v<T, std::nullopt_t> &&
-                         !std::is_same_v<T, std::u16string_view>;
+concept WrappableValue =
+    !std::is_array_v<T> && !std::is_pointer_v<T> && !std::is_same_v<T, Value> && !std::is_same_v<T, MaybeValue> &&
+    !std::is_same_v<T, std::nullopt_t> && !std::is_same_v<T, std::u16string_view>;
 }  // namespace Detail
 
 class Setting : public ConfigurationElement {
@@ -71,7 +71,9 @@ class Setting : public ConfigurationElement {
   void SetValue(const MaybeValue& value);
   void SetValue(std::u16string_view text);
   template <Detail::WrappableValue T>
-  void SetValue(const T& value) { SetValue(MaybeValue(ToValue(value))); }
+  void SetValue(const T& value) {
+    SetValue(MaybeValue(ToValue(value)));
+  }
 
   // Returns the value read as a T; for std::optional<U>, none for an empty
   // text. Raises InvalidOperationException for an array T ("To obtain an

@@ -54,7 +54,8 @@ std::u16string ConfigurationElement::GetFormattedPreComment() const {
   size_t start = 0;
   for (;;) {
     const size_t lf = text.find(u'\n', start);
-    std::u16string_view line = text.substr(start, lf == std::u16string_view::npos ? std::u16string_view::npos : lf - start);
+    std::u16string_view line =
+        text.substr(start, lf == std::u16string_view::npos ? std::u16string_view::npos : lf - start);
     if (lf != std::u16string_view::npos && !line.empty() && line.back() == u'\r') line.remove_suffix(1);
     if (start > 0) out += kCrLf;
     AppendCommentLine(out, line);

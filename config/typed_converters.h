@@ -110,8 +110,8 @@ class IntegerStringConverter final : public TypeStringConverter<T> {
     const T v = value.Get<T>();
     if constexpr (std::is_signed_v<T>) {
       // Through unsigned arithmetic so that the smallest value has a magnitude.
-      const uint64_t magnitude = v < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v))
-                                       : static_cast<uint64_t>(v);
+      const uint64_t magnitude =
+          v < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
       return Detail::FormatIntegerText(v < 0, magnitude, Detail::FormatCultureNumbers());
     } else {
       return Detail::FormatIntegerText(false, static_cast<uint64_t>(v), Detail::FormatCultureNumbers());

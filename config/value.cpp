@@ -35,9 +35,7 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-std::u16string ArraySuffix(int rank) {
-  return u"[" + std::u16string(static_cast<size_t>(rank - 1), u',') + u"]";
-}
+std::u16string ArraySuffix(int rank) { return u"[" + std::u16string(static_cast<size_t>(rank - 1), u',') + u"]"; }
 
 // Strips trailing zeros of the coefficient so that equal values have equal
 // parts: returns the coefficient limbs (low first) and the scale.
@@ -76,16 +74,16 @@ Normal Normalize(const Decimal& d) {
 bool operator==(const Decimal& a, const Decimal& b) {
   const Normal x = Normalize(a), y = Normalize(b);
   if (x.Zero || y.Zero) return x.Zero && y.Zero;
-  return a.Negative == b.Negative && x.Scale == y.Scale && x.Limb[0] == y.Limb[0] &&
-         x.Limb[1] == y.Limb[1] && x.Limb[2] == y.Limb[2];
+  return a.Negative == b.Negative && x.Scale == y.Scale && x.Limb[0] == y.Limb[0] && x.Limb[1] == y.Limb[1] &&
+         x.Limb[2] == y.Limb[2];
 }
 
 namespace Types {
 
-#define INI_BUILTIN(Func, Kind)                              \
-  Type Func() {                                              \
+#define INI_BUILTIN(Func, Kind)                               \
+  Type Func() {                                               \
     static const Type t = Builtin(TypeKind::Kind, u"" #Kind); \
-    return t;                                                \
+    return t;                                                 \
   }
 INI_BUILTIN(Boolean, Boolean)
 INI_BUILTIN(Byte, Byte)
@@ -125,15 +123,15 @@ Type ArrayOf(Type element, int rank) {
   std::lock_guard<std::mutex> lock(r.Lock);
   Type& slot = r.Arrays[{element, rank}];
   if (slot == nullptr)
-    slot = new TypeInfo(TypeKind::Array, element->FullName() + ArraySuffix(rank),
-                        element->Name() + ArraySuffix(rank), element, rank, {}, nullptr);
+    slot = new TypeInfo(TypeKind::Array, element->FullName() + ArraySuffix(rank), element->Name() + ArraySuffix(rank),
+                        element, rank, {}, nullptr);
   return slot;
 }
 
 Type Enumeration(std::u16string fullName, std::vector<EnumMember> members) {
   std::u16string name = AfterLastDot(fullName);
-  Type t = new TypeInfo(TypeKind::Enumeration, std::move(fullName), std::move(name), nullptr, 0,
-                        std::move(members), nullptr);
+  Type t = new TypeInfo(TypeKind::Enumeration, std::move(fullName), std::move(name), nullptr, 0, std::move(members),
+                        nullptr);
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.Lock);
   r.Declared.push_back(t);
@@ -142,8 +140,7 @@ Type Enumeration(std::u16string fullName, std::vector<EnumMember> members) {
 
 Type Other(std::u16string fullName, std::shared_ptr<const TextConversion> conversion) {
   std::u16string name = AfterLastDot(fullName);
-  Type t = new TypeInfo(TypeKind::Other, std::move(fullName), std::move(name), nullptr, 0, {},
-                        std::move(conversion));
+  Type t = new TypeInfo(TypeKind::Other, std::move(fullName), std::move(name), nullptr, 0, {}, std::move(conversion));
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.Lock);
   r.Declared.push_back(t);
@@ -159,12 +156,8 @@ struct PlainTextVisitor {
   std::u16string operator()(bool v) const { return v ? u"True" : u"False"; }
   std::u16string operator()(char16_t v) const { return std::u16string(1, v); }
   std::u16string operator()(const std::u16string& v) const { return v; }
-  std::u16string operator()(const Ini::DateTime& v) const {
-    return Detail::FormatDateTime(v, culture.DateTimeFormat);
-  }
-  std::u16string operator()(const Ini::Decimal& v) const {
-    return Detail::FormatDecimal(v, culture.NumberFormat);
-  }
+  std::u16string operator()(const Ini::DateTime& v) const { return Detail::FormatDateTime(v, culture.DateTimeFormat); }
+  std::u16string operator()(const Ini::Decimal& v) const { return Detail::FormatDecimal(v, culture.NumberFormat); }
   std::u16string operator()(double v) const { return Detail::FormatGeneral(v, culture.NumberFormat); }
   std::u16string operator()(float v) const { return Detail::FormatGeneral(v, culture.NumberFormat); }
   std::u16string operator()(const EnumValue& v) const {
@@ -172,9 +165,7 @@ struct PlainTextVisitor {
       if (m.Value == v.Number) return m.Name;
     return Platform::U16(std::to_string(v.Number));
   }
-  std::u16string operator()(const std::shared_ptr<const ArrayValue>&) const {
-    return self.GetType()->FullName();
-  }
+  std::u16string operator()(const std::shared_ptr<const ArrayValue>&) const { return self.GetType()->FullName(); }
   std::u16string operator()(const std::any&) const { return self.GetType()->FullName(); }
   template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
   std::u16string operator()(I v) const {
@@ -183,8 +174,6 @@ struct PlainTextVisitor {
 };
 }  // namespace
 
-std::u16string Value::PlainText() const {
-  return std::visit(PlainTextVisitor{*this, Culture::Invariant()}, payload_);
-}
+std::u16string Value::PlainText() const { return std::visit(PlainTextVisitor{*this, Culture::Invariant()}, payload_); }
 
 }  // namespace Ini

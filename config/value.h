@@ -42,8 +42,22 @@ bool operator==(const Decimal& a, const Decimal& b);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 enum class TypeKind : uint8_t {
-  Boolean, Byte, Char, DateTime, Decimal, Double, Enumeration, Int16, Int32,
-  Int64, SByte, Single, String, UInt16, UInt32, UInt64,
+  Boolean,
+  Byte,
+  Char,
+  DateTime,
+  Decimal,
+  Double,
+  Enumeration,
+  Int16,
+  Int32,
+  Int64,
+  SByte,
+  Single,
+  String,
+  UInt16,
+  UInt32,
+  UInt64,
   Optional,  // holds a value of the underlying type, or nothing
   Array,     // elements of the element type, one or more dimensions
   Other,     // any caller type; only the fallback converter serves it
@@ -97,8 +111,13 @@ class TypeInfo {
   // converter, even when its kind is a built-in one).
   TypeInfo(TypeKind kind, std::u16string fullName, std::u16string name, Type element, int rank,
            std::vector<EnumMember> members, std::shared_ptr<const TextConversion> conversion)
-      : kind_(kind), fullName_(std::move(fullName)), name_(std::move(name)), element_(element),
-        rank_(rank), members_(std::move(members)), conversion_(std::move(conversion)) {}
+      : kind_(kind),
+        fullName_(std::move(fullName)),
+        name_(std::move(name)),
+        element_(element),
+        rank_(rank),
+        members_(std::move(members)),
+        conversion_(std::move(conversion)) {}
   TypeInfo(const TypeInfo&) = delete;
   TypeInfo& operator=(const TypeInfo&) = delete;
 
@@ -165,9 +184,9 @@ struct ArrayValue {
 
 class Value {
  public:
-  using Payload = std::variant<bool, uint8_t, char16_t, Ini::DateTime, Ini::Decimal, double, EnumValue,
-                               int16_t, int32_t, int64_t, int8_t, float, std::u16string, uint16_t,
-                               uint32_t, uint64_t, std::shared_ptr<const ArrayValue>, std::any>;
+  using Payload = std::variant<bool, uint8_t, char16_t, Ini::DateTime, Ini::Decimal, double, EnumValue, int16_t,
+                               int32_t, int64_t, int8_t, float, std::u16string, uint16_t, uint32_t, uint64_t,
+                               std::shared_ptr<const ArrayValue>, std::any>;
 
   // The payload must match the type's kind (an array's is ArrayValue, a
   // caller type's std::any).
@@ -176,7 +195,9 @@ class Value {
   Type GetType() const { return type_; }
   const Payload& Data() const { return payload_; }
   template <class T>
-  const T& Get() const { return std::get<T>(payload_); }
+  const T& Get() const {
+    return std::get<T>(payload_);
+  }
   const ArrayValue& Array() const { return *std::get<std::shared_ptr<const ArrayValue>>(payload_); }
 
   // The value's own plain text form: "True"/"False", the character, the
@@ -213,12 +234,12 @@ struct TypeOfImpl {
   static T FromValue(const Value& v) { return CustomType<T>::FromValue(v); }
 };
 
-#define INI_BUILTIN_TYPE(CppType, Func)                                       \
-  template <>                                                                 \
-  struct TypeOfImpl<CppType> {                                                \
-    static Type Get() { return Types::Func(); }                               \
-    static Value ToValue(const CppType& v) { return Value(Get(), v); }        \
-    static CppType FromValue(const Value& v) { return v.Get<CppType>(); }     \
+#define INI_BUILTIN_TYPE(CppType, Func)                                   \
+  template <>                                                             \
+  struct TypeOfImpl<CppType> {                                            \
+    static Type Get() { return Types::Func(); }                           \
+    static Value ToValue(const CppType& v) { return Value(Get(), v); }    \
+    static CppType FromValue(const Value& v) { return v.Get<CppType>(); } \
   };
 INI_BUILTIN_TYPE(bool, Boolean)
 INI_BUILTIN_TYPE(uint8_t, Byte)
@@ -238,7 +259,9 @@ INI_BUILTIN_TYPE(uint64_t, UInt64)
 #undef INI_BUILTIN_TYPE
 
 template <class T>
-Type TypeOf() { return TypeOfImpl<T>::Get(); }
+Type TypeOf() {
+  return TypeOfImpl<T>::Get();
+}
 
 // An optional value is either none or a value of the underlying type: no
 // Value ever has an optional type.
@@ -270,12 +293,16 @@ struct TypeOfImpl<std::vector<T>> {
 // Wraps a C++ value (a scalar or a std::vector of scalars) as a Value; a
 // std::optional becomes a MaybeValue.
 template <class T>
-auto ToValue(const T& v) { return TypeOfImpl<T>::ToValue(v); }
+auto ToValue(const T& v) {
+  return TypeOfImpl<T>::ToValue(v);
+}
 
 // Unwraps a value of TypeOf<T>() as a T (a MaybeValue for std::optional<T>).
 // Raises std::bad_variant_access when the payload is of another kind.
 template <class T, class V>
-T FromValue(const V& v) { return TypeOfImpl<T>::FromValue(v); }
+T FromValue(const V& v) {
+  return TypeOfImpl<T>::FromValue(v);
+}
 
 // A base for CustomType<E> of a caller's enumeration E: only Get() is left
 // to write, for example
@@ -287,9 +314,7 @@ T FromValue(const V& v) { return TypeOfImpl<T>::FromValue(v); }
 //   };
 template <class E>
 struct EnumCustomType {
-  static Value ToValue(const E& e) {
-    return Value(CustomType<E>::Get(), EnumValue{static_cast<int64_t>(e)});
-  }
+  static Value ToValue(const E& e) { return Value(CustomType<E>::Get(), EnumValue{static_cast<int64_t>(e)}); }
   static E FromValue(const Value& v) { return static_cast<E>(v.Get<EnumValue>().Number); }
 };
 

@@ -26,8 +26,7 @@ std::optional<std::u16string> DecodeCharset(std::string_view bytes, std::string_
   using namespace std::string_view_literals;
   const std::string name = Lower(charset);
   if (name == "utf-8" || name == "utf8") return Utf8ToUtf16(DropMark(bytes, "\xEF\xBB\xBF"sv));
-  if (name == "utf-16" || name == "utf-16le" || name == "unicode")
-    return Utf16LeToUtf16(DropMark(bytes, "\xFF\xFE"sv));
+  if (name == "utf-16" || name == "utf-16le" || name == "unicode") return Utf16LeToUtf16(DropMark(bytes, "\xFF\xFE"sv));
   if (name == "utf-16be" || name == "unicodefffe") return Utf16BeToUtf16(DropMark(bytes, "\xFE\xFF"sv));
   if (name == "utf-32" || name == "utf-32le") return Utf32LeToUtf16(DropMark(bytes, "\xFF\xFE\x00\x00"sv));
   if (name == "utf-32be") return Utf32BeToUtf16(DropMark(bytes, "\x00\x00\xFE\xFF"sv));

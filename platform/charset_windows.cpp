@@ -33,14 +33,16 @@ UINT CodePageOf(const std::string& name) {
     UINT CodePage;
   };
   static constexpr Alias kAliases[] = {
-      {"iso-8859-1", 28591},   {"latin1", 28591},       {"iso_8859-1", 28591},     {"l1", 28591},
-      {"iso-8859-2", 28592},   {"iso-8859-3", 28593},
-      {"iso-8859-4", 28594},   {"iso-8859-5", 28595},   {"iso-8859-6", 28596},     {"iso-8859-7", 28597},
-      {"iso-8859-8", 28598},   {"iso-8859-9", 28599},   {"iso-8859-13", 28603},    {"iso-8859-15", 28605},
-      {"koi8-r", 20866},       {"koi8-u", 21866},       {"shift_jis", 932},        {"shift-jis", 932},
-      {"sjis", 932},           {"euc-jp", 20932},       {"iso-2022-jp", 50220},    {"gb2312", 936},
-      {"gbk", 936},            {"gb18030", 54936},      {"big5", 950},             {"euc-kr", 949},
-      {"ks_c_5601-1987", 949}, {"macintosh", 10000},    {"utf-7", 65000},          {"ibm437", 437},
+      {"iso-8859-1", 28591},  {"latin1", 28591},      {"iso_8859-1", 28591},
+      {"l1", 28591},          {"iso-8859-2", 28592},  {"iso-8859-3", 28593},
+      {"iso-8859-4", 28594},  {"iso-8859-5", 28595},  {"iso-8859-6", 28596},
+      {"iso-8859-7", 28597},  {"iso-8859-8", 28598},  {"iso-8859-9", 28599},
+      {"iso-8859-13", 28603}, {"iso-8859-15", 28605}, {"koi8-r", 20866},
+      {"koi8-u", 21866},      {"shift_jis", 932},     {"shift-jis", 932},
+      {"sjis", 932},          {"euc-jp", 20932},      {"iso-2022-jp", 50220},
+      {"gb2312", 936},        {"gbk", 936},           {"gb18030", 54936},
+      {"big5", 950},          {"euc-kr", 949},        {"ks_c_5601-1987", 949},
+      {"macintosh", 10000},   {"utf-7", 65000},       {"ibm437", 437},
   };
   for (const Alias& a : kAliases) {
     if (name == a.Name) return a.CodePage;
@@ -64,8 +66,7 @@ std::string_view UndefinedBytes(UINT codePage) {
     case 1252: return "\x81\x8D\x8F\x90\x9D"sv;
     case 1253: return "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F\xAA\xD2\xFF"sv;
     case 1254: return "\x81\x8D\x8E\x8F\x90\x9D\x9E"sv;
-    case 1255:
-      return "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF"sv;
+    case 1255: return "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF"sv;
     case 1257: return "\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F\xA1\xA5"sv;
     case 1258: return "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E"sv;
     case 28593: return "\xA5\xAE\xBE\xC3\xD0\xE3\xF0"sv;
@@ -83,8 +84,8 @@ std::string_view UndefinedBytes(UINT codePage) {
 // Converts bytes of a code page; false when they are not all valid in it.
 bool Convert(std::string_view bytes, UINT codePage, std::u16string& out) {
   if (bytes.empty()) return true;
-  const int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) return false;
   std::wstring text(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);

@@ -123,7 +123,8 @@ UtcOffset OffsetAtUtc(int64_t utcTicks) {
   int64_t lo = u, hi = u + kMaxDaylightDeltaSeconds;  // offset changes in (lo, hi]
   while (hi - lo > 1) {
     const int64_t mid = lo + (hi - lo) / 2;
-    if (ZoneAt(mid) == here) lo = mid; else hi = mid;
+    if (ZoneAt(mid) == here) lo = mid;
+    else hi = mid;
   }
   const int64_t delta = here - ZoneAt(hi);
   result.AmbiguousDaylight = delta > 0 && u >= hi - delta;

@@ -19,8 +19,8 @@ namespace Platform {
 namespace {
 
 struct YearRules {
-  int64_t Standard = 0;   // ticks added to UTC for standard time
-  int64_t Daylight = 0;   // ticks added to UTC for daylight time
+  int64_t Standard = 0;  // ticks added to UTC for standard time
+  int64_t Daylight = 0;  // ticks added to UTC for daylight time
   bool HasDaylight = false;
   int64_t StartLocal = 0;  // daylight starts: wall clock of standard time
   int64_t EndLocal = 0;    // daylight ends: wall clock of daylight time
@@ -74,9 +74,8 @@ YearRules RulesFor(int year) {
   }
   rules.Standard = -static_cast<int64_t>(tz.Bias + tz.StandardBias) * TicksPerMinute;
   rules.Daylight = -static_cast<int64_t>(tz.Bias + tz.DaylightBias) * TicksPerMinute;
-  rules.HasDaylight = tz.StandardDate.wMonth >= 1 && tz.StandardDate.wMonth <= 12 &&
-                      tz.DaylightDate.wMonth >= 1 && tz.DaylightDate.wMonth <= 12 &&
-                      rules.Daylight != rules.Standard;
+  rules.HasDaylight = tz.StandardDate.wMonth >= 1 && tz.StandardDate.wMonth <= 12 && tz.DaylightDate.wMonth >= 1 &&
+                      tz.DaylightDate.wMonth <= 12 && rules.Daylight != rules.Standard;
   if (rules.HasDaylight) {
     rules.StartLocal = TransitionTicks(tz.DaylightDate, year);
     rules.EndLocal = TransitionTicks(tz.StandardDate, year);

@@ -20,9 +20,7 @@ namespace {
 
 constexpr char16_t kSystemInterpreter[] = u"/bin/sh";
 
-[[noreturn]] void Fail(const std::string& what, int error) {
-  throw CommandError(what + ": " + std::strerror(error));
-}
+[[noreturn]] void Fail(const std::string& what, int error) { throw CommandError(what + ": " + std::strerror(error)); }
 
 // A file descriptor closed by its destructor.
 class Fd {

@@ -72,8 +72,8 @@ UINT OutputCodePage() {
 
 std::string Encode(const std::wstring& text, UINT codePage) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int n =
+      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   if (n <= 0) Fail("Cannot encode the command line in code page " + std::to_string(codePage));
   std::string bytes(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
@@ -195,7 +195,8 @@ std::u16string SystemCommandRunner::Run(std::u16string_view commandLine) {
   const Started child = StartInterpreter(interpreter, streams);
   WriteInput(streams, child, input);
   const std::string bytes = ReadOutput(streams, child);
-  if (WaitForSingleObject(child.Process.Get(), INFINITE) == WAIT_FAILED) Fail("Cannot wait for the command interpreter");
+  if (WaitForSingleObject(child.Process.Get(), INFINITE) == WAIT_FAILED)
+    Fail("Cannot wait for the command interpreter");
   return Decode(bytes, OutputCodePage());
 }
 

@@ -61,8 +61,8 @@ class TerminalGuard {
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
  private:
-  struct sigaction previous_[std::size(kEndingSignals)] {};
-  bool installed_[std::size(kEndingSignals)] {};
+  struct sigaction previous_[std::size(kEndingSignals)]{};
+  bool installed_[std::size(kEndingSignals)]{};
 };
 
 }  // namespace

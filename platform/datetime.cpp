@@ -3,9 +3,8 @@
 namespace Platform {
 namespace {
 
-constexpr int kCumulativeDays[2][13] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+constexpr int kCumulativeDays[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+                                        {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
 int64_t DaysBeforeYear(int year) {
   const int64_t y = year - 1;
@@ -54,13 +53,12 @@ CivilTime ToCivil(int64_t ticks) {
 bool FromCivil(const CivilTime& c, int64_t& ticks) {
   if (c.Year < 1 || c.Year > 9999 || c.Month < 1 || c.Month > 12) return false;
   if (c.Day < 1 || c.Day > DaysInMonth(c.Year, c.Month)) return false;
-  if (c.Hour < 0 || c.Hour > 23 || c.Minute < 0 || c.Minute > 59 || c.Second < 0 || c.Second > 59)
-    return false;
+  if (c.Hour < 0 || c.Hour > 23 || c.Minute < 0 || c.Minute > 59 || c.Second < 0 || c.Second > 59) return false;
   if (c.Fraction < 0 || c.Fraction >= TicksPerSecond) return false;
   const int leap = IsLeapYear(c.Year) ? 1 : 0;
   const int64_t days = DaysBeforeYear(c.Year) + kCumulativeDays[leap][c.Month - 1] + (c.Day - 1);
-  ticks = days * TicksPerDay + c.Hour * TicksPerHour + c.Minute * TicksPerMinute +
-          c.Second * TicksPerSecond + c.Fraction;
+  ticks =
+      days * TicksPerDay + c.Hour * TicksPerHour + c.Minute * TicksPerMinute + c.Second * TicksPerSecond + c.Fraction;
   return true;
 }
 

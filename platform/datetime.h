@@ -49,12 +49,12 @@ class DateTime {
 
 // A date and time of day in the proleptic Gregorian calendar.
 struct CivilTime {
-  int Year = 1;     // 1..9999
-  int Month = 1;    // 1..12
-  int Day = 1;      // 1..31
-  int Hour = 0;     // 0..23
-  int Minute = 0;   // 0..59
-  int Second = 0;   // 0..59
+  int Year = 1;          // 1..9999
+  int Month = 1;         // 1..12
+  int Day = 1;           // 1..31
+  int Hour = 0;          // 0..23
+  int Minute = 0;        // 0..59
+  int Second = 0;        // 0..59
   int64_t Fraction = 0;  // ticks within the second, 0..9,999,999
 };
 

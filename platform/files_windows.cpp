@@ -22,18 +22,11 @@ std::wstring Wide(std::u16string_view path) { return std::wstring(path.begin(), 
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_BAD_NETPATH:
-    case ERROR_INVALID_DRIVE:
-      reason = FileError::Reason::NotFound;
-      break;
-    case ERROR_ACCESS_DENIED:
-      reason = FileError::Reason::AccessDenied;
-      break;
+    case ERROR_INVALID_DRIVE: reason = FileError::Reason::NotFound; break;
+    case ERROR_ACCESS_DENIED: reason = FileError::Reason::AccessDenied; break;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      reason = FileError::Reason::SharingViolation;
-      break;
-    default:
-      break;
+    case ERROR_LOCK_VIOLATION: reason = FileError::Reason::SharingViolation; break;
+    default: break;
   }
   throw FileError(reason, what + " '" + Utf16ToUtf8(path) + "': " + SystemMessage(code));
 }
@@ -97,8 +90,8 @@ namespace {
 // stays. Returns false when the file cannot be opened for writing; raises
 // FileError when it can but the write fails.
 bool RewriteInPlace(std::u16string_view path, std::string_view bytes) {
-  const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+  const HANDLE h =
+      CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size{};
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart > 0x40000000) {

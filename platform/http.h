@@ -21,8 +21,7 @@ namespace Platform {
 // The message says what went wrong, in the transport library's words.
 class HttpError : public std::runtime_error {
  public:
-  HttpError(const std::string& message, bool timedOut = false)
-      : std::runtime_error(message), timedOut_(timedOut) {}
+  HttpError(const std::string& message, bool timedOut = false) : std::runtime_error(message), timedOut_(timedOut) {}
   // True when the request ran out of its time.
   bool TimedOut() const { return timedOut_; }
 

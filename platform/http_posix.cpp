@@ -42,8 +42,8 @@ bool IsHttps(const std::string& url) {
 // guards against a header smuggled into a CGI environment); this program
 // is no CGI script, and both spellings are honoured for every variable.
 std::string ProxyFor(const std::string& url) {
-  std::string proxy = IsHttps(url) ? FirstVariable({"https_proxy", "HTTPS_PROXY"})
-                                   : FirstVariable({"http_proxy", "HTTP_PROXY"});
+  std::string proxy =
+      IsHttps(url) ? FirstVariable({"https_proxy", "HTTPS_PROXY"}) : FirstVariable({"http_proxy", "HTTP_PROXY"});
   if (proxy.empty()) proxy = FirstVariable({"all_proxy", "ALL_PROXY"});
   return proxy;
 }

@@ -151,9 +151,9 @@ bool Exempt(const std::wstring& host, const std::wstring& noProxy) {
     while (!entry.empty() && (entry.back() == L' ' || entry.back() == L'\t')) entry.pop_back();
     if (!entry.empty() && entry.front() == L'.') entry.erase(0, 1);
     if (entry == L"*") return true;
-    if (!entry.empty() && (h == entry || (h.size() > entry.size() && h.compare(h.size() - entry.size(), entry.size(),
-                                                                             entry) == 0 &&
-                                          h[h.size() - entry.size() - 1] == L'.'))) {
+    if (!entry.empty() &&
+        (h == entry || (h.size() > entry.size() && h.compare(h.size() - entry.size(), entry.size(), entry) == 0 &&
+                        h[h.size() - entry.size() - 1] == L'.'))) {
       return true;
     }
     start = end + 1;
@@ -165,8 +165,8 @@ bool Exempt(const std::wstring& host, const std::wstring& noProxy) {
 // ("host:port", or with its scheme); empty when the environment names none
 // or exempts the host.
 std::wstring EnvironmentProxy(bool https, const std::wstring& host) {
-  std::wstring proxy = https ? FirstVariable({L"https_proxy", L"HTTPS_PROXY"})
-                             : FirstVariable({L"http_proxy", L"HTTP_PROXY"});
+  std::wstring proxy =
+      https ? FirstVariable({L"https_proxy", L"HTTPS_PROXY"}) : FirstVariable({L"http_proxy", L"HTTP_PROXY"});
   if (proxy.empty()) proxy = FirstVariable({L"all_proxy", L"ALL_PROXY"});
   if (proxy.empty()) return {};
   if (Exempt(host, FirstVariable({L"no_proxy", L"NO_PROXY"}))) return {};
@@ -203,11 +203,11 @@ struct HttpClient::State {
     }
     // No user agent: the requests carry no header that the run did not ask
     // for beyond what HTTP itself needs.
-    Session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                          WINHTTP_NO_PROXY_BYPASS, 0);
+    Session =
+        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (Session == nullptr) {
-      Session = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, 0);
+      Session =
+          WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
       ManualSystemProxy = true;
     }
     if (Session == nullptr) {
@@ -305,9 +305,9 @@ struct HttpClient::State {
   // kept for reuse, the redirect limit, the proxy.
   HINTERNET OpenRequest(HINTERNET connection, const Target& target, bool post) {
     // No accept types: the request carries no Accept header.
-    HINTERNET request = WinHttpOpenRequest(connection, post ? L"POST" : L"GET", target.Path.c_str(), nullptr,
-                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           target.Https ? WINHTTP_FLAG_SECURE : 0);
+    HINTERNET request =
+        WinHttpOpenRequest(connection, post ? L"POST" : L"GET", target.Path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                           WINHTTP_DEFAULT_ACCEPT_TYPES, target.Https ? WINHTTP_FLAG_SECURE : 0);
     if (request == nullptr) Fail("Cannot open the request");
     Internet owned(request);
     // Every request goes out on a connection of its own, which is closed
@@ -458,9 +458,7 @@ struct HttpClient::State {
   }
 };
 
-HttpClient::HttpClient(std::string caBundleFile) : state_(std::make_unique<State>()) {
-  state_->Setup(caBundleFile);
-}
+HttpClient::HttpClient(std::string caBundleFile) : state_(std::make_unique<State>()) { state_->Setup(caBundleFile); }
 
 HttpClient::~HttpClient() = default;
 

@@ -32,8 +32,7 @@ int OpenLockFile(const std::u16string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) {
-      fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                0644);
+      fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
       if (fd < 0 && errno == EEXIST) continue;  // another process created it first
       if (fd >= 0) fchmod(fd, 0644);            // whatever the umask took away
     }
@@ -55,8 +54,8 @@ int OpenLockFile(const std::u16string& path) {
 NamedMutex::NamedMutex(std::u16string_view name, std::u16string_view lockFolder) {
   path_ = lockFolder.empty() ? std::u16string(u"/tmp/") : std::u16string(lockFolder);
   for (char16_t c : name) {
-    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                       c == u'-' || c == u'.' || c == u'_';
+    const bool plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+                       c == u'.' || c == u'_';
     path_.push_back(plain ? c : u'_');
   }
   path_ += u".lock";

@@ -52,10 +52,8 @@ bool NamedMutex::Wait(std::chrono::milliseconds timeout) {
     case WAIT_ABANDONED:  // the previous owner ended without releasing it
       owned_ = true;
       return true;
-    case WAIT_TIMEOUT:
-      return false;
-    default:
-      Fail("Cannot wait for the mutex", path_);
+    case WAIT_TIMEOUT: return false;
+    default: Fail("Cannot wait for the mutex", path_);
   }
 }
 

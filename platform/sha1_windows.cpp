@@ -43,8 +43,8 @@ std::array<std::uint8_t, 20> Sha1(std::string_view bytes) {
   size_t done = 0;
   do {
     const size_t n = std::min<size_t>(bytes.size() - done, 0x40000000);
-    s = BCryptHashData(h.Hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)),
-                       static_cast<ULONG>(n), 0);
+    s = BCryptHashData(h.Hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), static_cast<ULONG>(n),
+                       0);
     if (!Ok(s)) Fail("BCryptHashData", s);
     done += n;
   } while (done < bytes.size());

@@ -14,10 +14,10 @@
 namespace Tools {
 
 struct FloorRead {
-  bool Opened = false;            // false: the file could not be opened
-  std::unique_ptr<char[]> Data;   // the buffer of the file's size
-  size_t Size = 0;                // the file's size
-  size_t Got = 0;                 // the bytes read (less than Size if a read failed)
+  bool Opened = false;           // false: the file could not be opened
+  std::unique_ptr<char[]> Data;  // the buffer of the file's size
+  size_t Size = 0;               // the file's size
+  size_t Got = 0;                // the bytes read (less than Size if a read failed)
 };
 
 // Returns what was read; never throws for an unreadable file.

@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0) return 1;
   const size_t total = static_cast<size_t>(st.st_size);
-  const char* bodies = total == 0 ? nullptr
-                                  : static_cast<const char*>(mmap(nullptr, total, PROT_READ, MAP_PRIVATE, fd, 0));
+  const char* bodies =
+      total == 0 ? nullptr : static_cast<const char*>(mmap(nullptr, total, PROT_READ, MAP_PRIVATE, fd, 0));
   if (total != 0 && bodies == MAP_FAILED) return 1;
 
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, bodies + offset);
     long code = 0;
-    if (curl_easy_perform(curl) != CURLE_OK ||
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK || code != 200) {
+    if (curl_easy_perform(curl) != CURLE_OK || curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK ||
+        code != 200) {
       ++failed;
     }
     offset += length;

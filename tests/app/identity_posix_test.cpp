@@ -80,9 +80,7 @@ TEST(BytesToString, WritesTwoLowerCaseDigitsPerByteHighHalfFirst) {
   EXPECT_EQ(text.substr(506), u"fdfeff");
 }
 
-TEST(CmdProxy, ReturnsTheCommandsOutput) {
-  EXPECT_EQ(Helper::CmdProxy(u"printf 'a\\r\\nb'"), u"a\r\nb");
-}
+TEST(CmdProxy, ReturnsTheCommandsOutput) { EXPECT_EQ(Helper::CmdProxy(u"printf 'a\\r\\nb'"), u"a\r\nb"); }
 
 TEST(CmdProxy, AnInterpreterThatCannotBeStartedPrintsItsReasonAndYieldsNothing) {
   const ScopedRunSettings missing = MissingInterpreter();
@@ -287,20 +285,20 @@ TEST_P(OnlineIdDeathTest, EndsTheRunWithItsOwnLinesAfterTheCommandsItNeeded) {
 
 #define RAN_ALL "ran: wmic cpu get processorid\r\nran: wmic baseboard get serialnumber\r\nran: whoami /user\r\n"
 
-INSTANTIATE_TEST_SUITE_P(Cases, OnlineIdDeathTest,
-                         testing::Values(WholeCase{"no_spawn_ini_after_all_commands", {}, RAN_ALL},
-                                         WholeCase{"uncut_processor_output_stops_at_once",
-                                                   Outputs().BothWmic(u"head\r\nVAL"),
-                                                   "ran: wmic cpu get processorid\r\n"},
-                                         WholeCase{"uncut_user_output_after_all_commands",
-                                                   WithUserLine(u"ab cdef"), RAN_ALL}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OnlineIdDeathTest,
+    testing::Values(WholeCase{"no_spawn_ini_after_all_commands", {}, RAN_ALL},
+                    WholeCase{"uncut_processor_output_stops_at_once", Outputs().BothWmic(u"head\r\nVAL"),
+                              "ran: wmic cpu get processorid\r\n"},
+                    WholeCase{"uncut_user_output_after_all_commands", WithUserLine(u"ab cdef"), RAN_ALL}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OnlineIdDeathTest, AFailingRunnerPrintsItsReasonOnceAndEndsTheRun) {
   EXPECT_EXIT(
       {
         dup2(STDERR_FILENO, STDOUT_FILENO);
-        const ScopedRunSettings settings(std::make_shared<FakeCommandRunner>(std::map<std::u16string, std::u16string>{}));
+        const ScopedRunSettings settings(
+            std::make_shared<FakeCommandRunner>(std::map<std::u16string, std::u16string>{}));
         Helper::GetOnlineId();
       },
       testing::ExitedWithCode(0),

@@ -38,7 +38,8 @@ class WriterMatchesBuilder : public testing::TestWithParam<int> {};
 TEST_P(WriterMatchesBuilder, EveryFieldInEveryVersion) {
   const int version = GetParam();
   const std::string description = R"({
-    "version": )" + std::to_string(version) + R"(, "header": 4294967295, "trailing": "abcd",
+    "version": )" + std::to_string(version) +
+                                  R"(, "header": 4294967295, "trailing": "abcd",
     "matches": [
       {"LengthInSeconds": -7, "GameVersion": "1.0\u00e9", "DateAndTime": "0x8000000000000001",
        "SawCompletion": true, "AverageFPS": 61, "MapName": "Map\u00e9\ud800", "GameMode": "Mode",
@@ -126,19 +127,18 @@ constexpr uint64_t kHour = Platform::TicksPerHour;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterDateForms,
-    testing::Values(
-        DateFormCase{"raw", "5", 5},
-        DateFormCase{"hex", R"("0xC000000000000000")", 0xC000000000000000},
-        DateFormCase{"date_default_kind", R"({"date": "2024-07-31 13:05:00"})", kSummer},
-        DateFormCase{"date_utc_t", R"({"date": "2024-07-31T13:05:00.0000001", "kind": "utc"})",
-                     (uint64_t{1} << 62) | (kSummer + 1)},
-        DateFormCase{"date_local_offset", R"({"date": "2024-07-31 13:05:00", "kind": "local", "offset": "+08:00"})",
-                     (uint64_t{1} << 63) | (kSummer - 8 * kHour)},
-        DateFormCase{"ticks_local_dst", R"({"ticks": 7, "kind": "local-dst"})", (uint64_t{3} << 62) | 7},
-        // A wall time at year 1 east of UTC lies before year 1 in UTC: it wraps.
-        DateFormCase{"year1_wraps", R"({"date": "0001-01-01", "kind": "local", "offset": "+01:00"})",
-                     (uint64_t{1} << 63) | ((uint64_t{1} << 62) - kHour)},
-        DateFormCase{"max", R"({"date": "9999-12-31 23:59:59.9999999"})", 3'155'378'975'999'999'999}),
+    testing::Values(DateFormCase{"raw", "5", 5}, DateFormCase{"hex", R"("0xC000000000000000")", 0xC000000000000000},
+                    DateFormCase{"date_default_kind", R"({"date": "2024-07-31 13:05:00"})", kSummer},
+                    DateFormCase{"date_utc_t", R"({"date": "2024-07-31T13:05:00.0000001", "kind": "utc"})",
+                                 (uint64_t{1} << 62) | (kSummer + 1)},
+                    DateFormCase{"date_local_offset",
+                                 R"({"date": "2024-07-31 13:05:00", "kind": "local", "offset": "+08:00"})",
+                                 (uint64_t{1} << 63) | (kSummer - 8 * kHour)},
+                    DateFormCase{"ticks_local_dst", R"({"ticks": 7, "kind": "local-dst"})", (uint64_t{3} << 62) | 7},
+                    // A wall time at year 1 east of UTC lies before year 1 in UTC: it wraps.
+                    DateFormCase{"year1_wraps", R"({"date": "0001-01-01", "kind": "local", "offset": "+01:00"})",
+                                 (uint64_t{1} << 63) | ((uint64_t{1} << 62) - kHour)},
+                    DateFormCase{"max", R"({"date": "9999-12-31 23:59:59.9999999"})", 3'155'378'975'999'999'999}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WriterGenerate, SameSeedSameFileAndTheReaderReadsEveryRecord) {
@@ -170,10 +170,9 @@ TEST(WriterGenerate, OlderVersionAndTruncation) {
 
 TEST(WriterErrors, RejectsValuesThatDoNotFit) {
   TempDir dir;
-  for (const char* bad : {R"({"matches": [{"Players": [{"Side": 256}]}]})",
-                          R"({"matches": [{"GameVersion": "123456789"}]})",
-                          R"({"matches": [{"Players": [{"Name": "12345678901234567"}]}]})",
-                          R"({"matches": [{"Colour": 1}]})"}) {
+  for (const char* bad :
+       {R"({"matches": [{"Players": [{"Side": 256}]}]})", R"({"matches": [{"GameVersion": "123456789"}]})",
+        R"({"matches": [{"Players": [{"Name": "12345678901234567"}]}]})", R"({"matches": [{"Colour": 1}]})"}) {
     SCOPED_TRACE(bad);
     const std::string command = "python3 '" QUORVIK_SOURCE_DIR "/tools/make_dscore.py' '" +
                                 dir.Write("bad.json", bad).string() + "' -o /dev/null 2>/dev/null";

@@ -40,8 +40,7 @@ TEST_P(PrintLine, WritesTimeBarAndMessageThenCrLf) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintLine,
     testing::Values(PrintCase{"plain", u"Gameplay history loaded.", " | Gameplay history loaded.\r\n"},
-                    PrintCase{"empty", u"", " | \r\n"},
-                    PrintCase{"two_lines", u"one\r\ntwo", " | one\r\ntwo\r\n"},
+                    PrintCase{"empty", u"", " | \r\n"}, PrintCase{"two_lines", u"one\r\ntwo", " | one\r\ntwo\r\n"},
                     PrintCase{"non_ascii", u"\u00E9", " | \xC3\xA9\r\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 

@@ -53,16 +53,15 @@ TEST(SourceGenerationContextZoned, WritesOneMatchWithTwoPlayersToTheByte) {
   TestSupport::ScopedZone zone("UTC-8");
   QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone);
   const std::vector<MatchStatistics> chunk{SampleMatch()};
-  EXPECT_EQ(
-      SourceGenerationContext::Serialize(chunk),
-      R"([{"AverageFPS":59,"DateAndTime":"2023-11-05T21:05:09.25+08:00","GameID":123456789,)"
-      R"("GameMode":"\u5E38\u89C4\u4F5C\u6218","GameVersion":"1.2","LengthInSeconds":1234,"MapIsCoop":false,)"
-      R"("MapName":"North \u0026 South","NumberOfHumanPlayers":2,"SawCompletion":true,"IsValidForStar":true,)"
-      R"("Players":[{"Name":"Eagle","Kills":25,"Losses":3,"Economy":15000,"Score":4200,"Side":1,"Team":0,)"
-      R"("AILevel":0,"SawEnd":true,"WasSpectator":false,"Won":true,"IsLocalPlayer":true,"IsAI":false,"Color":3},)"
-      R"({"Name":"Fox\u003C1\u003E","Kills":7,"Losses":12,"Economy":9000,"Score":1800,"Side":0,"Team":1,)"
-      R"("AILevel":0,"SawEnd":true,"WasSpectator":false,"Won":false,"IsLocalPlayer":false,"IsAI":false,)"
-      R"("Color":255}]}])");
+  EXPECT_EQ(SourceGenerationContext::Serialize(chunk),
+            R"([{"AverageFPS":59,"DateAndTime":"2023-11-05T21:05:09.25+08:00","GameID":123456789,)"
+            R"("GameMode":"\u5E38\u89C4\u4F5C\u6218","GameVersion":"1.2","LengthInSeconds":1234,"MapIsCoop":false,)"
+            R"("MapName":"North \u0026 South","NumberOfHumanPlayers":2,"SawCompletion":true,"IsValidForStar":true,)"
+            R"("Players":[{"Name":"Eagle","Kills":25,"Losses":3,"Economy":15000,"Score":4200,"Side":1,"Team":0,)"
+            R"("AILevel":0,"SawEnd":true,"WasSpectator":false,"Won":true,"IsLocalPlayer":true,"IsAI":false,"Color":3},)"
+            R"({"Name":"Fox\u003C1\u003E","Kills":7,"Losses":12,"Economy":9000,"Score":1800,"Side":0,"Team":1,)"
+            R"("AILevel":0,"SawEnd":true,"WasSpectator":false,"Won":false,"IsLocalPlayer":false,"IsAI":false,)"
+            R"("Color":255}]}])");
 }
 
 TEST(SourceGenerationContextZoned, WritesNewRecordsWithAbsentTextAsNull) {
@@ -148,9 +147,9 @@ TEST(SourceGenerationContextZoned, EachMetadataWritesItsPartsThroughTheOthers) {
 // written by the writer's own typed operations, and other types are unknown.
 TEST(SourceGenerationContext, WritersBelongToTheRecordsAndTheirListsOnly) {
   const SourceGenerationContext& context = SourceGenerationContext::Default();
-  for (const std::type_index value : {std::type_index(typeid(bool)), std::type_index(typeid(int32_t)),
-                                      std::type_index(typeid(Quorvik::OptionalText)),
-                                      std::type_index(typeid(Platform::DateTime))}) {
+  for (const std::type_index value :
+       {std::type_index(typeid(bool)), std::type_index(typeid(int32_t)), std::type_index(typeid(Quorvik::OptionalText)),
+        std::type_index(typeid(Platform::DateTime))}) {
     SCOPED_TRACE(value.name());
     const Quorvik::JsonTypeInfo* info = context.GetTypeInfo(value);
     ASSERT_NE(info, nullptr);
@@ -171,8 +170,7 @@ TEST(SourceGenerationContext, CreatesRecordsWithTheirDefaults) {
   const auto player = std::any_cast<PlayerStatistics>(context.GetTypeInfo(typeid(PlayerStatistics))->CreateObject());
   EXPECT_EQ(player.Color, 255);
   EXPECT_FALSE(player.Name.has_value());
-  const auto list =
-      std::any_cast<Quorvik::MatchStatisticsList>(context.ListMatchStatistics().CreateObject());
+  const auto list = std::any_cast<Quorvik::MatchStatisticsList>(context.ListMatchStatistics().CreateObject());
   EXPECT_TRUE(list.empty());
 }
 

@@ -72,8 +72,7 @@ struct ReadResult {
   std::string Output;  // what the reader wrote to the console
 };
 
-ReadResult Read(const TestSupport::TempDir& dir, const std::string& bytes, int32_t version,
-                bool captureOutput = true) {
+ReadResult Read(const TestSupport::TempDir& dir, const std::string& bytes, int32_t version, bool captureOutput = true) {
   const auto path = dir.Write("dscore.dat", bytes);
   StatisticsManager manager;
   if (!captureOutput) {
@@ -90,9 +89,7 @@ ReadResult Read(const std::string& bytes, int32_t version) {
   return Read(dir, bytes, version);
 }
 
-std::vector<MatchStatistics> ReadMatches(const Dscore& d) {
-  return Read(BuildDscore(d), d.Version).Matches;
-}
+std::vector<MatchStatistics> ReadMatches(const Dscore& d) { return Read(BuildDscore(d), d.Version).Matches; }
 
 DscorePlayer LocalHuman(std::u16string name = u"Me") {
   DscorePlayer p;
@@ -126,15 +123,15 @@ std::string Utf8(const Quorvik::OptionalText& t) {
 // Every member of a match, so that a mismatch shows which one differs.
 std::string Describe(const MatchStatistics& m) {
   std::ostringstream s;
-  s << "fps=" << m.AverageFPS << " date=" << m.DateAndTime.Raw() << " id=" << m.GameID
-    << " mode=" << Utf8(m.GameMode) << " version=" << Utf8(m.GameVersion) << " length=" << m.LengthInSeconds
-    << " coop=" << m.MapIsCoop << " map=" << Utf8(m.MapName) << " humans=" << m.NumberOfHumanPlayers
-    << " completion=" << m.SawCompletion << " star=" << m.IsValidForStar << "\n";
+  s << "fps=" << m.AverageFPS << " date=" << m.DateAndTime.Raw() << " id=" << m.GameID << " mode=" << Utf8(m.GameMode)
+    << " version=" << Utf8(m.GameVersion) << " length=" << m.LengthInSeconds << " coop=" << m.MapIsCoop
+    << " map=" << Utf8(m.MapName) << " humans=" << m.NumberOfHumanPlayers << " completion=" << m.SawCompletion
+    << " star=" << m.IsValidForStar << "\n";
   for (const PlayerStatistics& p : m.Players) {
     s << "  name=" << Utf8(p.Name) << " kills=" << p.Kills << " losses=" << p.Losses << " economy=" << p.Economy
       << " score=" << p.Score << " side=" << p.Side << " team=" << p.Team << " ai_level=" << p.AILevel
-      << " saw_end=" << p.SawEnd << " spectator=" << p.WasSpectator << " won=" << p.Won
-      << " local=" << p.IsLocalPlayer << " ai=" << p.IsAI << " color=" << p.Color << "\n";
+      << " saw_end=" << p.SawEnd << " spectator=" << p.WasSpectator << " won=" << p.Won << " local=" << p.IsLocalPlayer
+      << " ai=" << p.IsAI << " color=" << p.Color << "\n";
   }
   return s.str();
 }
@@ -394,16 +391,15 @@ TEST_P(VersionLayout, ReadsTheVersionsFieldsAndDefaultsTheRest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, VersionLayout,
-    testing::Values(VersionCase{-1, 150, 53}, VersionCase{0, 150, 53}, VersionCase{1, 154, 53},
-                    VersionCase{2, 154, 53}, VersionCase{3, 158, 54}, VersionCase{4, 222, 54},
-                    VersionCase{5, 222, 57}, VersionCase{6, 223, 57}, VersionCase{7, 223, 57},
-                    VersionCase{INT_MIN, 150, 53}, VersionCase{INT_MAX, 223, 57}),
-    [](const auto& test) {
-      const int v = test.param.version;
-      return v < 0 ? "minus" + std::to_string(-static_cast<int64_t>(v)) : "v" + std::to_string(v);
-    });
+INSTANTIATE_TEST_SUITE_P(Versions, VersionLayout,
+                         testing::Values(VersionCase{-1, 150, 53}, VersionCase{0, 150, 53}, VersionCase{1, 154, 53},
+                                         VersionCase{2, 154, 53}, VersionCase{3, 158, 54}, VersionCase{4, 222, 54},
+                                         VersionCase{5, 222, 57}, VersionCase{6, 223, 57}, VersionCase{7, 223, 57},
+                                         VersionCase{INT_MIN, 150, 53}, VersionCase{INT_MAX, 223, 57}),
+                         [](const auto& test) {
+                           const int v = test.param.version;
+                           return v < 0 ? "minus" + std::to_string(-static_cast<int64_t>(v)) : "v" + std::to_string(v);
+                         });
 
 // ---------------------------------------------------------------------------
 // Which matches are kept.
@@ -438,20 +434,19 @@ TEST_P(KeepRule, KeepsMatchesWithALocalHumanPlayer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeepRule,
-    testing::Values(
-        KeepCase{"no_players", {}, false, 0},
-        KeepCase{"local_ai_only", {Player(true, true)}, false, 0},
-        KeepCase{"other_humans_only", {Player(false, false), Player(false, false)}, false, 0},
-        KeepCase{"local_human", {Player(true, false)}, true, 1},
-        KeepCase{"local_spectator", {Player(true, false, true)}, true, 1},
-        KeepCase{"two_local_humans", {Player(true, false), Player(true, false)}, true, 2},
-        KeepCase{"local_human_last", {Player(false, true), Player(true, true), Player(true, false)}, true, 1},
-        // Spectators and other machines' humans count; AI players, local or not, do not.
-        KeepCase{"mixed",
-                 {Player(true, false), Player(false, false, true), Player(false, false), Player(false, true),
-                  Player(true, true)},
-                 true,
-                 3}),
+    testing::Values(KeepCase{"no_players", {}, false, 0}, KeepCase{"local_ai_only", {Player(true, true)}, false, 0},
+                    KeepCase{"other_humans_only", {Player(false, false), Player(false, false)}, false, 0},
+                    KeepCase{"local_human", {Player(true, false)}, true, 1},
+                    KeepCase{"local_spectator", {Player(true, false, true)}, true, 1},
+                    KeepCase{"two_local_humans", {Player(true, false), Player(true, false)}, true, 2},
+                    KeepCase{
+                        "local_human_last", {Player(false, true), Player(true, true), Player(true, false)}, true, 1},
+                    // Spectators and other machines' humans count; AI players, local or not, do not.
+                    KeepCase{"mixed",
+                             {Player(true, false), Player(false, false, true), Player(false, false),
+                              Player(false, true), Player(true, true)},
+                             true,
+                             3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeepRule, KeepsFileOrderAndAppendsToWhatIsThere) {
@@ -501,15 +496,16 @@ TEST_P(RecordCount, ReadsAsManyRecordsAsCounted) {
   for (size_t i = 0; i < matches.size(); ++i) EXPECT_EQ(matches[i].LengthInSeconds, static_cast<int>(i + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RecordCount,
-    testing::Values(CountCase{"zero", 0, 0, 0}, CountCase{"minus_one", 0, -1, 0},
-                    CountCase{"most_negative", 0, INT32_MIN, 0}, CountCase{"two_of_three", 0, 2, 2},
-                    CountCase{"all", 0, std::nullopt, 3}, CountCase{"header_ff", 0xFFFFFFFF, std::nullopt, 3},
-                    CountCase{"header_version", 6, 2, 2},
-                    // Far more records than the file holds: read until it ends.
-                    CountCase{"two_billion", 0, 2'000'000'000, 3}, CountCase{"int_max", 0, INT32_MAX, 3}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RecordCount,
+                         testing::Values(CountCase{"zero", 0, 0, 0}, CountCase{"minus_one", 0, -1, 0},
+                                         CountCase{"most_negative", 0, INT32_MIN, 0},
+                                         CountCase{"two_of_three", 0, 2, 2}, CountCase{"all", 0, std::nullopt, 3},
+                                         CountCase{"header_ff", 0xFFFFFFFF, std::nullopt, 3},
+                                         CountCase{"header_version", 6, 2, 2},
+                                         // Far more records than the file holds: read until it ends.
+                                         CountCase{"two_billion", 0, 2'000'000'000, 3},
+                                         CountCase{"int_max", 0, INT32_MAX, 3}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RecordCount, ShortHeaderGivesNoMatches) {
   const std::string full = BuildDscore(MakeDscore(6, {KeptMatch()}));
@@ -548,18 +544,18 @@ TEST_P(NameDecoding, DecodesUtf16AndRemovesEveryNul) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameDecoding,
-    testing::Values(
-        NameCase{"plain", u"Alice", u"Alice"},
-        NameCase{"inner_nul", std::u16string(u"A\0B", 3), u"AB"},
-        NameCase{"all_nul", u"", u""},
-        NameCase{"full_width", u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
-        NameCase{"non_ascii", u"J\u00F6rg\u4E2D", u"J\u00F6rg\u4E2D"},
-        NameCase{"surrogate_pair", u"\U0001F600x", u"\U0001F600x"},
-        NameCase{"lone_high", u"a\xD83D" "b", u"a\uFFFDb"},
-        NameCase{"lone_low", u"\xDE00", u"\uFFFD"},
-        NameCase{"high_at_field_end", u"ABCDEFGHIJKLMNO\xD83D", u"ABCDEFGHIJKLMNO\uFFFD"},
-        // The surrogates are judged before the NUL between them goes.
-        NameCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"}),
+    testing::Values(NameCase{"plain", u"Alice", u"Alice"}, NameCase{"inner_nul", std::u16string(u"A\0B", 3), u"AB"},
+                    NameCase{"all_nul", u"", u""}, NameCase{"full_width", u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
+                    NameCase{"non_ascii", u"J\u00F6rg\u4E2D", u"J\u00F6rg\u4E2D"},
+                    NameCase{"surrogate_pair", u"\U0001F600x", u"\U0001F600x"},
+                    NameCase{"lone_high",
+                             u"a\xD83D"
+                             "b",
+                             u"a\uFFFDb"},
+                    NameCase{"lone_low", u"\xDE00", u"\uFFFD"},
+                    NameCase{"high_at_field_end", u"ABCDEFGHIJKLMNO\xD83D", u"ABCDEFGHIJKLMNO\uFFFD"},
+                    // The surrogates are judged before the NUL between them goes.
+                    NameCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct VersionTextCase {
@@ -578,14 +574,22 @@ TEST_P(GameVersionDecoding, ReadsEightAsciiCharactersKeepingNuls) {
   EXPECT_EQ(matches[0].GameVersion, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GameVersionDecoding,
-    testing::Values(
-        VersionTextCase{"short", std::string("1.0\0\0\0\0\0", 8), std::u16string(u"1.0\0\0\0\0\0", 8)},
-        VersionTextCase{"inner_nul", std::string("1\0" "2\0\0\0\0\0", 8), std::u16string(u"1\0" "2\0\0\0\0\0", 8)},
-        VersionTextCase{"high_bytes", "1.\xE9\x80\xFF" "abc", u"1.???abc"},
-        VersionTextCase{"empty", std::string(8, '\0'), std::u16string(8, u'\0')}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GameVersionDecoding,
+                         testing::Values(VersionTextCase{"short", std::string("1.0\0\0\0\0\0", 8),
+                                                         std::u16string(u"1.0\0\0\0\0\0", 8)},
+                                         VersionTextCase{"inner_nul",
+                                                         std::string("1\0"
+                                                                     "2\0\0\0\0\0",
+                                                                     8),
+                                                         std::u16string(u"1\0"
+                                                                        "2\0\0\0\0\0",
+                                                                        8)},
+                                         VersionTextCase{"high_bytes",
+                                                         "1.\xE9\x80\xFF"
+                                                         "abc",
+                                                         u"1.???abc"},
+                                         VersionTextCase{"empty", std::string(8, '\0'), std::u16string(8, u'\0')}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The file is read through a 64 KiB buffer, filled first from offset 4.
 // Dropped matches in front of the kept one, 223 bytes without players and
@@ -671,16 +675,17 @@ TEST_P(DateTimeZoned, DecodesUnspecifiedAndUtcAsStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeZoned,
-    testing::Values(
-        DateCase{"unspecified_zero", nullptr, 0, DateTime(0, DateTimeKind::Unspecified)},
-        DateCase{"unspecified_max", nullptr, static_cast<uint64_t>(MaxTicks), DateTime(MaxTicks, DateTimeKind::Unspecified)},
-        DateCase{"unspecified_above_max", nullptr, static_cast<uint64_t>(MaxTicks) + 1, std::nullopt},
-        DateCase{"unspecified_all_bits", nullptr, kAllTickBits, std::nullopt},
-        DateCase{"utc_zero", nullptr, kUtcBit, DateTime(0, DateTimeKind::Utc)},
-        DateCase{"utc_summer", nullptr, kUtcBit | static_cast<uint64_t>(Ticks(2024, 7, 31, 13, 5)),
-                 DateTime(Ticks(2024, 7, 31, 13, 5), DateTimeKind::Utc)},
-        DateCase{"utc_max", nullptr, kUtcBit | static_cast<uint64_t>(MaxTicks), DateTime(MaxTicks, DateTimeKind::Utc)},
-        DateCase{"utc_above_max", nullptr, kUtcBit | (static_cast<uint64_t>(MaxTicks) + 1), std::nullopt}),
+    testing::Values(DateCase{"unspecified_zero", nullptr, 0, DateTime(0, DateTimeKind::Unspecified)},
+                    DateCase{"unspecified_max", nullptr, static_cast<uint64_t>(MaxTicks),
+                             DateTime(MaxTicks, DateTimeKind::Unspecified)},
+                    DateCase{"unspecified_above_max", nullptr, static_cast<uint64_t>(MaxTicks) + 1, std::nullopt},
+                    DateCase{"unspecified_all_bits", nullptr, kAllTickBits, std::nullopt},
+                    DateCase{"utc_zero", nullptr, kUtcBit, DateTime(0, DateTimeKind::Utc)},
+                    DateCase{"utc_summer", nullptr, kUtcBit | static_cast<uint64_t>(Ticks(2024, 7, 31, 13, 5)),
+                             DateTime(Ticks(2024, 7, 31, 13, 5), DateTimeKind::Utc)},
+                    DateCase{"utc_max", nullptr, kUtcBit | static_cast<uint64_t>(MaxTicks),
+                             DateTime(MaxTicks, DateTimeKind::Utc)},
+                    DateCase{"utc_above_max", nullptr, kUtcBit | (static_cast<uint64_t>(MaxTicks) + 1), std::nullopt}),
     DateCaseName);
 
 class LocalDateTime : public testing::TestWithParam<DateCase> {};
@@ -701,38 +706,38 @@ constexpr int64_t kWrapBound = (int64_t{1} << 62) - TicksPerDay;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalDateTime,
-    testing::Values(
-        DateCase{"plus8_zero", "UTC-8", Local(0), L(8 * TicksPerHour)},
-        DateCase{"minus5_zero_wraps_a_day", "UTC+5", Local(0), L(19 * TicksPerHour)},
-        DateCase{"plus1_all_bits", "UTC-1", kLocalBit | kAllTickBits, L(TicksPerHour - 1)},
-        DateCase{"minus5_all_bits", "UTC+5", kLocalBit | kAllTickBits, L(19 * TicksPerHour - 1)},
-        DateCase{"plus8_just_above_bound", "UTC-8", Local(kWrapBound + 1), L(8 * TicksPerHour + 1)},
-        // -1 day + 1 tick - 5 h, plus one day, is still negative.
-        DateCase{"minus5_just_above_bound", "UTC+5", Local(kWrapBound + 1), std::nullopt},
-        DateCase{"minus5_at_bound", "UTC+5", Local(kWrapBound), std::nullopt},
-        DateCase{"plus8_summer", "UTC-8", Local(Ticks(2024, 7, 31, 5, 5)), L(Ticks(2024, 7, 31, 13, 5))},
-        DateCase{"plus1_summer", "UTC-1", Local(Ticks(2024, 7, 31, 12, 0)), L(Ticks(2024, 7, 31, 13, 0))},
-        DateCase{"bit62_ignored", "UTC-1", LocalDst(Ticks(2024, 7, 31, 12, 0)), L(Ticks(2024, 7, 31, 13, 0))},
-        DateCase{"minus5_max", "UTC+5", Local(MaxTicks), L(MaxTicks - 5 * TicksPerHour)},
-        DateCase{"plus8_max", "UTC-8", Local(MaxTicks), std::nullopt},
-        DateCase{"plus1_max", "UTC-1", Local(MaxTicks - TicksPerHour), L(MaxTicks)},
-        // Above the range, but the zone's offset at the end of the range brings it back.
-        DateCase{"minus5_above_max", "UTC+5", Local(MaxTicks + 1), L(MaxTicks + 1 - 5 * TicksPerHour)},
-        DateCase{"zero_utc_offset", "UTC0", Local(Ticks(2000, 1, 1)), L(Ticks(2000, 1, 1))},
-        // New York puts its clocks back at 2024-11-03 06:00 UTC: 01:00-02:00 is shown twice.
-        DateCase{"ny_summer", "America/New_York", Local(Ticks(2024, 7, 1, 12)), L(Ticks(2024, 7, 1, 8))},
-        DateCase{"ny_winter", "America/New_York", Local(Ticks(2024, 1, 1, 12)), L(Ticks(2024, 1, 1, 7))},
-        DateCase{"ny_repeated_daylight", "America/New_York", Local(Ticks(2024, 11, 3, 5, 30)),
-                 DateTime(Ticks(2024, 11, 3, 1, 30), DateTimeKind::LocalDaylight)},
-        DateCase{"ny_repeated_standard", "America/New_York", Local(Ticks(2024, 11, 3, 6, 30)),
-                 L(Ticks(2024, 11, 3, 1, 30))},
-        DateCase{"ny_before_repeat", "America/New_York", Local(Ticks(2024, 11, 3, 4, 59, 59)),
-                 L(Ticks(2024, 11, 3, 0, 59, 59))},
-        // Berlin: 2024-10-27 01:00 UTC, 03:00 CEST becomes 02:00 CET.
-        DateCase{"berlin_repeated_daylight", "Europe/Berlin", Local(Ticks(2024, 10, 27, 0, 30)),
-                 DateTime(Ticks(2024, 10, 27, 2, 30), DateTimeKind::LocalDaylight)},
-        DateCase{"berlin_repeated_standard", "Europe/Berlin", Local(Ticks(2024, 10, 27, 1, 30)),
-                 L(Ticks(2024, 10, 27, 2, 30))}),
+    testing::Values(DateCase{"plus8_zero", "UTC-8", Local(0), L(8 * TicksPerHour)},
+                    DateCase{"minus5_zero_wraps_a_day", "UTC+5", Local(0), L(19 * TicksPerHour)},
+                    DateCase{"plus1_all_bits", "UTC-1", kLocalBit | kAllTickBits, L(TicksPerHour - 1)},
+                    DateCase{"minus5_all_bits", "UTC+5", kLocalBit | kAllTickBits, L(19 * TicksPerHour - 1)},
+                    DateCase{"plus8_just_above_bound", "UTC-8", Local(kWrapBound + 1), L(8 * TicksPerHour + 1)},
+                    // -1 day + 1 tick - 5 h, plus one day, is still negative.
+                    DateCase{"minus5_just_above_bound", "UTC+5", Local(kWrapBound + 1), std::nullopt},
+                    DateCase{"minus5_at_bound", "UTC+5", Local(kWrapBound), std::nullopt},
+                    DateCase{"plus8_summer", "UTC-8", Local(Ticks(2024, 7, 31, 5, 5)), L(Ticks(2024, 7, 31, 13, 5))},
+                    DateCase{"plus1_summer", "UTC-1", Local(Ticks(2024, 7, 31, 12, 0)), L(Ticks(2024, 7, 31, 13, 0))},
+                    DateCase{"bit62_ignored", "UTC-1", LocalDst(Ticks(2024, 7, 31, 12, 0)),
+                             L(Ticks(2024, 7, 31, 13, 0))},
+                    DateCase{"minus5_max", "UTC+5", Local(MaxTicks), L(MaxTicks - 5 * TicksPerHour)},
+                    DateCase{"plus8_max", "UTC-8", Local(MaxTicks), std::nullopt},
+                    DateCase{"plus1_max", "UTC-1", Local(MaxTicks - TicksPerHour), L(MaxTicks)},
+                    // Above the range, but the zone's offset at the end of the range brings it back.
+                    DateCase{"minus5_above_max", "UTC+5", Local(MaxTicks + 1), L(MaxTicks + 1 - 5 * TicksPerHour)},
+                    DateCase{"zero_utc_offset", "UTC0", Local(Ticks(2000, 1, 1)), L(Ticks(2000, 1, 1))},
+                    // New York puts its clocks back at 2024-11-03 06:00 UTC: 01:00-02:00 is shown twice.
+                    DateCase{"ny_summer", "America/New_York", Local(Ticks(2024, 7, 1, 12)), L(Ticks(2024, 7, 1, 8))},
+                    DateCase{"ny_winter", "America/New_York", Local(Ticks(2024, 1, 1, 12)), L(Ticks(2024, 1, 1, 7))},
+                    DateCase{"ny_repeated_daylight", "America/New_York", Local(Ticks(2024, 11, 3, 5, 30)),
+                             DateTime(Ticks(2024, 11, 3, 1, 30), DateTimeKind::LocalDaylight)},
+                    DateCase{"ny_repeated_standard", "America/New_York", Local(Ticks(2024, 11, 3, 6, 30)),
+                             L(Ticks(2024, 11, 3, 1, 30))},
+                    DateCase{"ny_before_repeat", "America/New_York", Local(Ticks(2024, 11, 3, 4, 59, 59)),
+                             L(Ticks(2024, 11, 3, 0, 59, 59))},
+                    // Berlin: 2024-10-27 01:00 UTC, 03:00 CEST becomes 02:00 CET.
+                    DateCase{"berlin_repeated_daylight", "Europe/Berlin", Local(Ticks(2024, 10, 27, 0, 30)),
+                             DateTime(Ticks(2024, 10, 27, 2, 30), DateTimeKind::LocalDaylight)},
+                    DateCase{"berlin_repeated_standard", "Europe/Berlin", Local(Ticks(2024, 10, 27, 1, 30)),
+                             L(Ticks(2024, 10, 27, 2, 30))}),
     DateCaseName);
 
 TEST(TimeError, DropsTheRecordAndReadsTheNextFromItsStart) {
@@ -802,7 +807,8 @@ TEST_P(Truncation, KeepsTheCompleteRecordsBeforeTheCutAtEveryLength) {
     for (size_t i = 0; i < ends.size(); ++i)
       if (ends[i] <= length) expected = keptAfter[i];
     const std::vector<MatchStatistics> got = Read(dir, full.substr(0, length), version, false).Matches;
-    ASSERT_EQ(Describe(got), Describe(std::vector<MatchStatistics>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(expected))))
+    ASSERT_EQ(Describe(got),
+              Describe(std::vector<MatchStatistics>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(expected))))
         << "cut at " << length;
   }
 }
@@ -857,8 +863,7 @@ TEST(DatabaseFailureDeathTest, MissingFileEndsTheProcessWithCodeZero) {
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TestSupport::TempDir dir;
-  EXPECT_EXIT(ConstructWithConsoleOnStderr(Path(dir.Path() / "Client" / "dscore.dat")),
-              testing::ExitedWithCode(0),
+  EXPECT_EXIT(ConstructWithConsoleOnStderr(Path(dir.Path() / "Client" / "dscore.dat")), testing::ExitedWithCode(0),
               "^[0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\| Can't process gameplay history! Press any key exit!\r\n$");
   EXPECT_EXIT(ConstructWithConsoleOnStderr(Path(dir.Path())), testing::ExitedWithCode(0),
               "Can't process gameplay history! Press any key exit!");

@@ -66,11 +66,25 @@ TEST(UploadRunProgress, ReadsTheIntegerGrammar) {
 
 TEST(UploadRunProgress, RefusesEverythingElse) {
   const std::u16string cases[] = {
-      u"", u"   ", u"+", u"-", u"abc", u"12a", u"1 2", u"1,000", u"1.0", u"0x10", u"+-1", u"- 1",
-      u"\u0661",  // an Arabic-Indic digit
-      u"\uFF11",  // a full-width digit
+      u"",
+      u"   ",
+      u"+",
+      u"-",
+      u"abc",
+      u"12a",
+      u"1 2",
+      u"1,000",
+      u"1.0",
+      u"0x10",
+      u"+-1",
+      u"- 1",
+      u"\u0661",   // an Arabic-Indic digit
+      u"\uFF11",   // a full-width digit
       u"1\u00A0",  // a no-break space is not white space here
-      std::u16string(u"9\0 ", 3), u"2147483648", u"-2147483649", u"99999999999999999999",
+      std::u16string(u"9\0 ", 3),
+      u"2147483648",
+      u"-2147483649",
+      u"99999999999999999999",
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(Platform::Utf16ToUtf8(text));
@@ -171,7 +185,11 @@ TEST(UploadRunSelection, Thresholds) {
 
 TEST(UploadRunSelection, CompletedMatchIsCleanedSelectedOrNot) {
   MatchStatistics m = Match(10, {{1, false}});
-  m.GameVersion = std::u16string(u"\0" "1.\0" "2\0", 6);
+  m.GameVersion = std::u16string(
+      u"\0"
+      "1.\0"
+      "2\0",
+      6);
   EXPECT_FALSE(ProcessMatch(m));
   EXPECT_EQ(m.GameVersion, u"1.2");
   EXPECT_EQ(m.GameMode, u"\u5E38\u89C4\u4F5C\u6218");
@@ -202,8 +220,8 @@ TEST(UploadRunForm, EncodingTable) {
       {u"\u00e9", "%C3%A9"},
       {u"\u5E38", "%E5%B8%B8"},
       {u"\U0001F600", "%F0%9F%98%80"},
-      {u"\xD83Dx", "%EF%BF%BDx"},   // a lone high surrogate
-      {u"\xDE00", "%EF%BF%BD"},     // a lone low surrogate
+      {u"\xD83Dx", "%EF%BF%BDx"},  // a lone high surrogate
+      {u"\xDE00", "%EF%BF%BD"},    // a lone low surrogate
       {u"[{\"a\":1,\"b\":\"\\u0026\"}]", "%5B%7B%22a%22%3A1%2C%22b%22%3A%22%5Cu0026%22%7D%5D"},
       {u"\t\r\n/=&?*!'()", "%09%0D%0A%2F%3D%26%3F%2A%21%27%28%29"},
   };
@@ -281,9 +299,12 @@ TEST(UploadRunFormZoned, OnePassEqualsJsonTextThenForm) {
     MatchStatistics m;
     const std::u16string& text = texts[i % std::size(texts)];
     m.AverageFPS = i % 2 ? kMin : kMax;
-    const DateTime dates[] = {DateTime(summer, DateTimeKind::Unspecified), DateTime(summer, DateTimeKind::Utc),
-                              DateTime(summer, DateTimeKind::Local),       DateTime(winter, DateTimeKind::Local),
-                              DateTime(summer, DateTimeKind::LocalDaylight), DateTime(0, DateTimeKind::Utc),
+    const DateTime dates[] = {DateTime(summer, DateTimeKind::Unspecified),
+                              DateTime(summer, DateTimeKind::Utc),
+                              DateTime(summer, DateTimeKind::Local),
+                              DateTime(winter, DateTimeKind::Local),
+                              DateTime(summer, DateTimeKind::LocalDaylight),
+                              DateTime(0, DateTimeKind::Utc),
                               DateTime(Platform::MaxTicks, DateTimeKind::Unspecified)};
     m.DateAndTime = dates[i % std::size(dates)];
     m.GameID = static_cast<int32_t>(i) - 3;
@@ -326,8 +347,7 @@ TEST(UploadRunFormZoned, OnePassEqualsJsonTextThenForm) {
   };
   std::vector<Case> cases;
   cases.push_back({"no match", u"Big Fox", u"a9993e", {}});
-  for (size_t i = 0; i < std::size(texts) * 2; ++i)
-    cases.push_back({"one match", u"\u00e9 \xD83D+", u"0f", {&all[i]}});
+  for (size_t i = 0; i < std::size(texts) * 2; ++i) cases.push_back({"one match", u"\u00e9 \xD83D+", u"0f", {&all[i]}});
   Case full{"a full chunk, every row", u"Eagle", u"da39a3ee", {}};
   for (size_t i = 0; i < 200; ++i) full.Selected.push_back(&all[i]);
   cases.push_back(full);
@@ -352,7 +372,10 @@ TEST(UploadRunConsole, ControlCharactersBecomeQuestionMarks) {
   };
   const Case cases[] = {
       {"TabAndLineEndsStay", u"a\tb\r\nc\nd", u"a\tb\r\nc\nd"},
-      {"Escapes", u"\x1b[2J\x07\x7f\x9b" "31m", u"?[2J???31m"},
+      {"Escapes",
+       u"\x1b[2J\x07\x7f\x9b"
+       "31m",
+       u"?[2J???31m"},
       {"Nul", std::u16string(u"x\0y", 3), u"x?y"},
       {"PrintableStays", u"\u00a0\u00e9\u5E38", u"\u00a0\u00e9\u5E38"},
       // A lone carriage return would let the rest overwrite the line.

@@ -37,29 +37,52 @@ TEST_P(TextDecoding, ByteOrderMarkThenGivenEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, TextDecoding,
-    testing::Values(
-        DecodeCase{"empty", "", std::nullopt, u""},
-        DecodeCase{"utf8_by_default", "k=\xC3\xA9", std::nullopt, u"k=\u00E9"},
-        DecodeCase{"utf8_mark_dropped", "\xEF\xBB\xBFk=v", std::nullopt, u"k=v"},
-        DecodeCase{"utf8_mark_only_once", "\xEF\xBB\xBF\xEF\xBB\xBF", std::nullopt, u"\uFEFF"},
-        DecodeCase{"invalid_byte_replaced", "a\xFF" "b", std::nullopt, u"a\uFFFDb"},
-        DecodeCase{"truncated_sequence_one_replacement", "a\xE2\x82" "b", std::nullopt, u"a\uFFFDb"},
-        DecodeCase{"invalid_lead_continuations_each_replaced", "\xF0\x80\x80", std::nullopt, u"\uFFFD\uFFFD\uFFFD"},
-        DecodeCase{"utf16le_mark", "\xFF\xFE" "a\0=\0\xE9\0"s, std::nullopt, u"a=\u00E9"},
-        DecodeCase{"utf16be_mark", "\xFE\xFF\0a\0=\0\xE9"s, std::nullopt, u"a=\u00E9"},
-        DecodeCase{"utf32le_mark", "\xFF\xFE\0\0" "a\0\0\0\x00\xF6\x01\0"s, std::nullopt, u"a\U0001F600"},
-        DecodeCase{"utf32be_mark", "\0\0\xFE\xFF\0\0\0a"s, std::nullopt, u"a"},
-        DecodeCase{"utf16le_mark_alone", "\xFF\xFE", std::nullopt, u""},
-        DecodeCase{"utf16le_mark_with_odd_byte", "\xFF\xFE" "a", std::nullopt, u"\uFFFD"},
-        DecodeCase{"given_utf16le_without_mark", "a\0b\0"s, TextEncoding::Utf16LittleEndian, u"ab"},
-        DecodeCase{"given_utf16be_without_mark", "\0a\0b"s, TextEncoding::Utf16BigEndian, u"ab"},
-        DecodeCase{"given_utf32le_without_mark", "a\0\0\0"s, TextEncoding::Utf32LittleEndian, u"a"},
-        DecodeCase{"given_utf32be_without_mark", "\0\0\0a"s, TextEncoding::Utf32BigEndian, u"a"},
-        DecodeCase{"given_utf16le_own_mark_before_utf32_mark", "\xFF\xFE\0\0" "a\0"s, TextEncoding::Utf16LittleEndian,
-                   u"\0a"s},
-        DecodeCase{"given_encoding_loses_to_other_mark", "\xFF\xFE" "a\0"s, TextEncoding::Utf16BigEndian, u"a"},
-        DecodeCase{"given_utf8_loses_to_utf16_mark", "\xFE\xFF\0a"s, TextEncoding::Utf8, u"a"},
-        DecodeCase{"given_utf32le_own_mark", "\xFF\xFE\0\0" "a\0\0\0"s, TextEncoding::Utf32LittleEndian, u"a"}),
+    testing::Values(DecodeCase{"empty", "", std::nullopt, u""},
+                    DecodeCase{"utf8_by_default", "k=\xC3\xA9", std::nullopt, u"k=\u00E9"},
+                    DecodeCase{"utf8_mark_dropped", "\xEF\xBB\xBFk=v", std::nullopt, u"k=v"},
+                    DecodeCase{"utf8_mark_only_once", "\xEF\xBB\xBF\xEF\xBB\xBF", std::nullopt, u"\uFEFF"},
+                    DecodeCase{"invalid_byte_replaced",
+                               "a\xFF"
+                               "b",
+                               std::nullopt, u"a\uFFFDb"},
+                    DecodeCase{"truncated_sequence_one_replacement",
+                               "a\xE2\x82"
+                               "b",
+                               std::nullopt, u"a\uFFFDb"},
+                    DecodeCase{"invalid_lead_continuations_each_replaced", "\xF0\x80\x80", std::nullopt,
+                               u"\uFFFD\uFFFD\uFFFD"},
+                    DecodeCase{"utf16le_mark",
+                               "\xFF\xFE"
+                               "a\0=\0\xE9\0"s,
+                               std::nullopt, u"a=\u00E9"},
+                    DecodeCase{"utf16be_mark", "\xFE\xFF\0a\0=\0\xE9"s, std::nullopt, u"a=\u00E9"},
+                    DecodeCase{"utf32le_mark",
+                               "\xFF\xFE\0\0"
+                               "a\0\0\0\x00\xF6\x01\0"s,
+                               std::nullopt, u"a\U0001F600"},
+                    DecodeCase{"utf32be_mark", "\0\0\xFE\xFF\0\0\0a"s, std::nullopt, u"a"},
+                    DecodeCase{"utf16le_mark_alone", "\xFF\xFE", std::nullopt, u""},
+                    DecodeCase{"utf16le_mark_with_odd_byte",
+                               "\xFF\xFE"
+                               "a",
+                               std::nullopt, u"\uFFFD"},
+                    DecodeCase{"given_utf16le_without_mark", "a\0b\0"s, TextEncoding::Utf16LittleEndian, u"ab"},
+                    DecodeCase{"given_utf16be_without_mark", "\0a\0b"s, TextEncoding::Utf16BigEndian, u"ab"},
+                    DecodeCase{"given_utf32le_without_mark", "a\0\0\0"s, TextEncoding::Utf32LittleEndian, u"a"},
+                    DecodeCase{"given_utf32be_without_mark", "\0\0\0a"s, TextEncoding::Utf32BigEndian, u"a"},
+                    DecodeCase{"given_utf16le_own_mark_before_utf32_mark",
+                               "\xFF\xFE\0\0"
+                               "a\0"s,
+                               TextEncoding::Utf16LittleEndian, u"\0a"s},
+                    DecodeCase{"given_encoding_loses_to_other_mark",
+                               "\xFF\xFE"
+                               "a\0"s,
+                               TextEncoding::Utf16BigEndian, u"a"},
+                    DecodeCase{"given_utf8_loses_to_utf16_mark", "\xFE\xFF\0a"s, TextEncoding::Utf8, u"a"},
+                    DecodeCase{"given_utf32le_own_mark",
+                               "\xFF\xFE\0\0"
+                               "a\0\0\0"s,
+                               TextEncoding::Utf32LittleEndian, u"a"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Loading a file ------------------------------------------------------------
@@ -107,7 +130,8 @@ TEST(LoadFromFile, PathWithALoneSurrogateIsNotFoundOnPosix) {
   TestSupport::TempDir dir;
   const std::u16string folder = PathOf(dir.Path()) + u"/";
   dir.Write("spawn\xEF\xBF\xBD.ini", "[s]\r\nk=v");
-  EXPECT_NE(Configuration::LoadFromFile(folder + u"spawn\uFFFD.ini").FindSection(u"s"), nullptr) << "the file itself loads";
+  EXPECT_NE(Configuration::LoadFromFile(folder + u"spawn\uFFFD.ini").FindSection(u"s"), nullptr)
+      << "the file itself loads";
   for (const std::u16string& name : {u"spawn"s + char16_t(0xD800) + u".ini", u"spawn"s + char16_t(0xDC00) + u".ini"}) {
     SCOPED_TRACE(Visible(name));
     try {
@@ -120,7 +144,8 @@ TEST(LoadFromFile, PathWithALoneSurrogateIsNotFoundOnPosix) {
 }
 
 TEST(LoadFromFile, NoPath) {
-  for (const std::optional<std::u16string_view> path : {std::optional<std::u16string_view>(), std::optional<std::u16string_view>(u"")}) {
+  for (const std::optional<std::u16string_view> path :
+       {std::optional<std::u16string_view>(), std::optional<std::u16string_view>(u"")}) {
     try {
       Configuration::LoadFromFile(path);
       FAIL() << "no error";
@@ -179,8 +204,7 @@ TEST_P(SpawnIni, NameAndLocalGame) {
   const auto path = PathOf(dir.Write("spawn.ini", GetParam().bytes));
   // Each value is read from a freshly loaded file, as the program does.
   Configuration forName = Configuration::LoadFromFile(path);
-  EXPECT_EQ(forName.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"Name")->StringValue(),
-            GetParam().playerName);
+  EXPECT_EQ(forName.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"Name")->StringValue(), GetParam().playerName);
   Configuration forLocalGame = Configuration::LoadFromFile(path);
   EXPECT_EQ(forLocalGame.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"LocalGame")->StringValue(),
             GetParam().localGame);
@@ -236,7 +260,8 @@ TEST(SpawnIniRefused, BracedNameIsAnArray) {
   TestSupport::TempDir dir;
   const auto path = PathOf(dir.Write("spawn.ini", "[Settings]\r\nName={a,b}\r\n"));
   Configuration c = Configuration::LoadFromFile(path);
-  EXPECT_THROW(c.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"Name")->StringValue(), InvalidOperationException);
+  EXPECT_THROW(c.GetOrCreateSection(u"Settings")->GetOrCreateSetting(u"Name")->StringValue(),
+               InvalidOperationException);
 }
 
 TEST(SpawnIniRefused, EmptyHead) {

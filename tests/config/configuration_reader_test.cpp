@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ReaderReads,
     testing::Values(
         // What becomes a section, and the reader's default section.
-        ReadCase{"empty_text", u"", ""},
-        ReadCase{"only_blank_and_comment_lines", u"\r\n; a\r\n\r\n# b\r\n   \r\n", ""},
+        ReadCase{"empty_text", u"", ""}, ReadCase{"only_blank_and_comment_lines", u"\r\n; a\r\n\r\n# b\r\n   \r\n", ""},
         ReadCase{"head_first_gives_empty_default_section_first", u"[a]\r\nk=v", DEFAULT_HEAD "[a]\nk={v}\n"},
         ReadCase{"settings_before_first_head_go_to_default_section", u"x=1\r\n[a]\r\nk=v",
                  DEFAULT_HEAD "x={1}\n[a]\nk={v}\n"},
@@ -63,16 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"quote_marks_are_not_paired", u"[a]\r\nk = \"v\" ; a \"quoted\" note",
                  DEFAULT_HEAD "[a]\nk={v\" ; a \"quoted\" note}\n"},
         ReadCase{"comment_after_closed_quotes", u"[a]\r\nk = \"x\" ; note", DEFAULT_HEAD "[a]\nk={x} #{note}\n"},
-        ReadCase{"backslash_cancels_all_comments", u"[a]\r\nk = x\\;y ; note",
-                 DEFAULT_HEAD "[a]\nk={x\\;y ; note}\n"},
+        ReadCase{"backslash_cancels_all_comments", u"[a]\r\nk = x\\;y ; note", DEFAULT_HEAD "[a]\nk={x\\;y ; note}\n"},
         ReadCase{"backslash_cancels_comments_between_quote_marks", u"[a]\r\nk = \"x\\;y\" ; note",
                  DEFAULT_HEAD "[a]\nk={x\\;y\" ; note}\n"},
         ReadCase{"backslash_before_first_character_of_line", u"[a]\r\n\\;k=1", DEFAULT_HEAD "[a]\n\\;k={1}\n"},
         // Whole-line comments become the next element's pre-comment.
         ReadCase{"semicolon_and_hash_comment_lines", u"; a\r\n# b\r\n[s]", DEFAULT_HEAD "[s] ^{a\\r\\nb}\n"},
         ReadCase{"lone_comment_character_gives_empty_line", u";\r\n[s]", DEFAULT_HEAD "[s] ^{}\n"},
-        ReadCase{"empty_comment_lines_kept_inside", u"; a\r\n;\r\n; b\r\n[s]",
-                 DEFAULT_HEAD "[s] ^{a\\r\\n\\r\\nb}\n"},
+        ReadCase{"empty_comment_lines_kept_inside", u"; a\r\n;\r\n; b\r\n[s]", DEFAULT_HEAD "[s] ^{a\\r\\n\\r\\nb}\n"},
         ReadCase{"blank_lines_between_comments_and_setting", u"[s]\r\n; x\r\n\r\n; y\r\n\r\nk=v",
                  DEFAULT_HEAD "[s]\nk={v} ^{x\\r\\ny}\n"},
         ReadCase{"pre_comment_for_default_section_setting", u"# first\r\nk=v", DEFAULT_HEAD "k={v} ^{first}\n"},
@@ -104,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"skip_inline_setting_takes_whole_line", u"[s]\r\nk = v ; c", DEFAULT_HEAD "[s]\nk={v ; c}\n", true},
         ReadCase{"skip_inline_head_has_no_comment", u"[s] ; c", DEFAULT_HEAD "[s]\n", true},
         ReadCase{"skip_inline_still_reads_comment_lines", u"; p\r\n[s]", DEFAULT_HEAD "[s] ^{p}\n", true},
-        ReadCase{"skip_pre_comments", u"; p\r\n[s] ; c\r\n; q\r\nk=v ; d", DEFAULT_HEAD "[s] #{c}\nk={v} #{d}\n",
-                 false, true},
-        ReadCase{"skip_pre_comments_then_element_after_buffered_comment", u"; p\r\nk=v", DEFAULT_HEAD "k={v}\n",
-                 false, true}),
+        ReadCase{"skip_pre_comments", u"; p\r\n[s] ; c\r\n; q\r\nk=v ; d", DEFAULT_HEAD "[s] #{c}\nk={v} #{d}\n", false,
+                 true},
+        ReadCase{"skip_pre_comments_then_element_after_buffered_comment", u"; p\r\nk=v", DEFAULT_HEAD "k={v}\n", false,
+                 true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ReaderReads, CommentCharactersAreReadForEveryLine) {
@@ -228,14 +225,9 @@ TEST(ReaderComment, PositionAndText) {
     std::optional<std::u16string> text;
   };
   const Row rows[] = {
-      {u"k=v", -1, std::nullopt},
-      {u"; a", 0, u"a"},
-      {u"k=v # c ", 4, u"c"},
-      {u"k=v #", 4, u""},
-      {u"k=\"a;b\" ; c", 8, u"c"},
-      {u"k=\"a;b", 4, u"b"},  // no quote mark after the ';'
-      {u"k=a\\;b ; c", -1, std::nullopt},
-      {u"\\;", -1, std::nullopt},
+      {u"k=v", -1, std::nullopt},         {u"; a", 0, u"a"},          {u"k=v # c ", 4, u"c"}, {u"k=v #", 4, u""},
+      {u"k=\"a;b\" ; c", 8, u"c"},        {u"k=\"a;b", 4, u"b"},  // no quote mark after the ';'
+      {u"k=a\\;b ; c", -1, std::nullopt}, {u"\\;", -1, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(TestSupport::Visible(row.line));

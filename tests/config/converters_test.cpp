@@ -52,23 +52,19 @@ TEST_P(BoolConverterLocalized, Reads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, BoolConverterLocalized,
-                         ::testing::Values(BoolRow{"empty", u"", false}, BoolRow{"TRUE", u"TRUE", true},
-                                           BoolRow{"Yes", u"Yes", true}, BoolRow{"ON", u"ON", true},
-                                           BoolRow{"y", u"y", true}, BoolRow{"Y", u"Y", true},
-                                           BoolRow{"one", u"1", true}, BoolRow{"true", u"true", true},
-                                           BoolRow{"FALSE", u"FALSE", false}, BoolRow{"Off", u"Off", false},
-                                           BoolRow{"NO", u"NO", false}, BoolRow{"n", u"n", false},
-                                           BoolRow{"zero", u"0", false},
-                                           BoolRow{"space_before", u" true", std::nullopt},
-                                           BoolRow{"space_after", u"true ", std::nullopt},
-                                           BoolRow{"one_space", u" ", std::nullopt},
-                                           BoolRow{"t", u"t", std::nullopt}, BoolRow{"f", u"f", std::nullopt},
-                                           BoolRow{"enabled", u"enabled", std::nullopt},
-                                           BoolRow{"two", u"2", std::nullopt},
-                                           BoolRow{"dotted_capital_i_in_yes", u"YES\u0130", std::nullopt},
-                                           BoolRow{"kelvin_sign", u"\u212a", std::nullopt}),
-                         [](const auto& test) { return std::string(test.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Words, BoolConverterLocalized,
+    ::testing::Values(BoolRow{"empty", u"", false}, BoolRow{"TRUE", u"TRUE", true}, BoolRow{"Yes", u"Yes", true},
+                      BoolRow{"ON", u"ON", true}, BoolRow{"y", u"y", true}, BoolRow{"Y", u"Y", true},
+                      BoolRow{"one", u"1", true}, BoolRow{"true", u"true", true}, BoolRow{"FALSE", u"FALSE", false},
+                      BoolRow{"Off", u"Off", false}, BoolRow{"NO", u"NO", false}, BoolRow{"n", u"n", false},
+                      BoolRow{"zero", u"0", false}, BoolRow{"space_before", u" true", std::nullopt},
+                      BoolRow{"space_after", u"true ", std::nullopt}, BoolRow{"one_space", u" ", std::nullopt},
+                      BoolRow{"t", u"t", std::nullopt}, BoolRow{"f", u"f", std::nullopt},
+                      BoolRow{"enabled", u"enabled", std::nullopt}, BoolRow{"two", u"2", std::nullopt},
+                      BoolRow{"dotted_capital_i_in_yes", u"YES\u0130", std::nullopt},
+                      BoolRow{"kelvin_sign", u"\u212a", std::nullopt}),
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(BoolConverterWritingLocalized, WritesTitleCaseAndReadsBack) {
   const auto& c = Find(Types::Boolean());
@@ -86,8 +82,12 @@ TEST_F(CharConverterLocalized, ReadsOneCodeUnit) {
     std::u16string Text;
     std::optional<char16_t> Want;
   };
-  const Row rows[] = {{u"", u'\0'},       {u"a", u'a'},        {u" ", u' '},
-                      {u"ab", std::nullopt}, {u"  ", std::nullopt}, {u"\u00e9", u'\u00e9'},
+  const Row rows[] = {{u"", u'\0'},
+                      {u"a", u'a'},
+                      {u" ", u' '},
+                      {u"ab", std::nullopt},
+                      {u"  ", std::nullopt},
+                      {u"\u00e9", u'\u00e9'},
                       {u"\U0001F600", std::nullopt}};  // a surrogate pair is two units
   for (const Row& row : rows) {
     SCOPED_TRACE(Utf16ToUtf8(row.Text));
@@ -120,14 +120,22 @@ TEST_F(EnumConverterLocalized, ReadsMemberNamesOnly) {
     std::optional<int64_t> Want;
   };
   const Row rows[] = {
-      {u"Green", 1},           {u"Red", 0},
-      {u"Color.Green", 1},     {u"My.Color. Green", 1},
-      {u"Some.Space.Color.Red", 0}, {u"Color.Red\u3000", 0},
-      {u"", 0},                {u"green", std::nullopt},
-      {u"1", std::nullopt},    {u" Green", std::nullopt},
-      {u"Green ", std::nullopt}, {u"Red,Green", std::nullopt},
-      {u"Red, Green", std::nullopt}, {u" ", std::nullopt},
-      {u"Color.", std::nullopt}, {u"Blue", std::nullopt},
+      {u"Green", 1},
+      {u"Red", 0},
+      {u"Color.Green", 1},
+      {u"My.Color. Green", 1},
+      {u"Some.Space.Color.Red", 0},
+      {u"Color.Red\u3000", 0},
+      {u"", 0},
+      {u"green", std::nullopt},
+      {u"1", std::nullopt},
+      {u" Green", std::nullopt},
+      {u"Green ", std::nullopt},
+      {u"Red,Green", std::nullopt},
+      {u"Red, Green", std::nullopt},
+      {u" ", std::nullopt},
+      {u"Color.", std::nullopt},
+      {u"Blue", std::nullopt},
       {u"5", std::nullopt},
   };
   for (const Row& row : rows) {
@@ -229,10 +237,10 @@ TEST_F(StringConverterLocalized, RemovesOuterQuoteMarks) {
 // ---- The map ----------------------------------------------------------------
 
 TEST_F(ConverterMapLocalized, SixteenEntriesInTheirOrder) {
-  const Type order[] = {Types::Boolean(), Types::Byte(),   Types::Char(),   Types::DateTime(),
+  const Type order[] = {Types::Boolean(), Types::Byte(),   Types::Char(),           Types::DateTime(),
                         Types::Decimal(), Types::Double(), Types::AnyEnumeration(), Types::Int16(),
-                        Types::Int32(),   Types::Int64(),  Types::SByte(),  Types::Single(),
-                        Types::String(),  Types::UInt16(), Types::UInt32(), Types::UInt64()};
+                        Types::Int32(),   Types::Int64(),  Types::SByte(),          Types::Single(),
+                        Types::String(),  Types::UInt16(), Types::UInt32(),         Types::UInt64()};
   const auto& map = Configuration::ConvertersByType();
   ASSERT_EQ(map.size(), 16u);
   for (size_t i = 0; i < 16; ++i) {

@@ -132,8 +132,12 @@ TEST_F(DateTimeConverterLocalized, ReadsWithoutZone) {
 }
 
 TEST_F(DateTimeConverterLocalized, ReadsBackWhatItWritesToTheSecond) {
-  const int64_t samples[] = {0, Ticks(2024, 7, 31, 13, 5, 9, 5'000'000), Ticks(1, 12, 31, 23, 59, 59),
-                             Ticks(1970, 1, 1), Ticks(2000, 2, 29, 12, 0, 0), Platform::MaxTicks,
+  const int64_t samples[] = {0,
+                             Ticks(2024, 7, 31, 13, 5, 9, 5'000'000),
+                             Ticks(1, 12, 31, 23, 59, 59),
+                             Ticks(1970, 1, 1),
+                             Ticks(2000, 2, 29, 12, 0, 0),
+                             Platform::MaxTicks,
                              Ticks(4321, 6, 7, 8, 9, 10, 1)};
   for (int64_t ticks : samples) {
     for (DateTimeKind kind : {DateTimeKind::Unspecified, DateTimeKind::Utc, DateTimeKind::Local}) {

@@ -96,9 +96,17 @@ const std::vector<Row>& Rows() {
       {"two_nuls_after", std::u16string(u"42\0\0", 4), Num(42)},
       {"space_then_nul", std::u16string(u"42 \0", 4), Num(42)},
       {"nul_then_space", std::u16string(u"42\0 ", 4), kNone},
-      {"nul_before", std::u16string(u"\0" u"42", 3), kNone},
+      {"nul_before",
+       std::u16string(u"\0"
+                      u"42",
+                      3),
+       kNone},
       {"nul_only", std::u16string(u"\0", 1), kNone},
-      {"nul_inside", std::u16string(u"4\0" u"2", 3), kNone},
+      {"nul_inside",
+       std::u16string(u"4\0"
+                      u"2",
+                      3),
+       kNone},
       {"u8_max", u"255", Num(255)},
       {"u8_max_plus_one", u"256", Num(256)},
       {"s8_min", u"-128", Num(-128)},
@@ -193,8 +201,7 @@ TYPED_TEST(IntegerConvertersLocalized, WritesDigitsOnly) {
   if constexpr (std::is_signed_v<T>) {
     EXPECT_EQ(c.ConvertToString(ToValue(T{-1})), u"-1");
     const T min = std::numeric_limits<T>::min();
-    EXPECT_EQ(c.ConvertToString(ToValue(min)),
-              u"-" + Digits(static_cast<uint64_t>(std::numeric_limits<T>::max()) + 1));
+    EXPECT_EQ(c.ConvertToString(ToValue(min)), u"-" + Digits(static_cast<uint64_t>(std::numeric_limits<T>::max()) + 1));
   } else {
     EXPECT_EQ(c.ConvertToString(ToValue(std::numeric_limits<T>::min())), u"0");
   }

@@ -48,29 +48,27 @@ TEST_P(NameMatchingLocalized, FindSectionAndFindSettingAgree) {
   EXPECT_EQ(section->FindSetting(sought), c.matches ? setting : nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NameMatchingLocalized,
-    testing::Values(
-        NameCase{"exact", u"Settings", u"Settings", true},
-        NameCase{"lower", u"Settings", u"settings", true},
-        NameCase{"upper", u"Settings", u"SETTINGS", true},
-        NameCase{"trailing_blank", u"Settings", u"Settings ", false},
-        NameCase{"shorter", u"Settings", u"Setting", false},
-        NameCase{"sharp_s_against_ss", u"Stra\u00DFe", u"STRASSE", false},
-        NameCase{"sharp_s_against_itself", u"stra\u00DFe", u"STRA\u00DFE", true},
-        NameCase{"sharp_s_against_capital_sharp_s", u"\u00DF", u"\u1E9E", false},
-        NameCase{"accented_capital", u"caf\u00E9", u"CAF\u00C9", true},
-        NameCase{"umlaut_capital", u"\u00C4rger", u"\u00E4RGER", true},
-        NameCase{"y_diaeresis_capital_outside_latin1", u"\u00FF", u"\u0178", true},
-        NameCase{"greek_final_sigma", u"\u03A3", u"\u03C2", true},
-        NameCase{"cyrillic", u"\u0418\u043C\u044F", u"\u0438\u041C\u042F", true},
-        NameCase{"accent_is_not_ignored", u"cafe", u"CAF\u00C9", false},
-        // Supplementary letters are compared unit by unit, so their case does
-        // not fold.
-        NameCase{"deseret_pair_units_unmapped", u"\U00010400", u"\U00010428", false},
-        NameCase{"empty_sought", u"a", u"", false},
-        NameCase{"none_sought", u"a", std::nullopt, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NameMatchingLocalized,
+                         testing::Values(NameCase{"exact", u"Settings", u"Settings", true},
+                                         NameCase{"lower", u"Settings", u"settings", true},
+                                         NameCase{"upper", u"Settings", u"SETTINGS", true},
+                                         NameCase{"trailing_blank", u"Settings", u"Settings ", false},
+                                         NameCase{"shorter", u"Settings", u"Setting", false},
+                                         NameCase{"sharp_s_against_ss", u"Stra\u00DFe", u"STRASSE", false},
+                                         NameCase{"sharp_s_against_itself", u"stra\u00DFe", u"STRA\u00DFE", true},
+                                         NameCase{"sharp_s_against_capital_sharp_s", u"\u00DF", u"\u1E9E", false},
+                                         NameCase{"accented_capital", u"caf\u00E9", u"CAF\u00C9", true},
+                                         NameCase{"umlaut_capital", u"\u00C4rger", u"\u00E4RGER", true},
+                                         NameCase{"y_diaeresis_capital_outside_latin1", u"\u00FF", u"\u0178", true},
+                                         NameCase{"greek_final_sigma", u"\u03A3", u"\u03C2", true},
+                                         NameCase{"cyrillic", u"\u0418\u043C\u044F", u"\u0438\u041C\u042F", true},
+                                         NameCase{"accent_is_not_ignored", u"cafe", u"CAF\u00C9", false},
+                                         // Supplementary letters are compared unit by unit, so their case does
+                                         // not fold.
+                                         NameCase{"deseret_pair_units_unmapped", u"\U00010400", u"\U00010428", false},
+                                         NameCase{"empty_sought", u"a", u"", false},
+                                         NameCase{"none_sought", u"a", std::nullopt, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Lookup, FirstMatchWins) {
   Configuration config;
@@ -93,8 +91,8 @@ TEST(Lookup, FirstMatchWins) {
 
 TEST(Lookup, GetOrCreateSectionRefusesNoneAndEmptyNamesAndAppendsNothing) {
   Configuration config;
-  for (std::optional<std::u16string_view> name : {std::optional<std::u16string_view>(u""),
-                                                    std::optional<std::u16string_view>()}) {
+  for (std::optional<std::u16string_view> name :
+       {std::optional<std::u16string_view>(u""), std::optional<std::u16string_view>()}) {
     try {
       config.GetOrCreateSection(name);
       ADD_FAILURE() << "no error";
@@ -140,8 +138,8 @@ TEST(Lookup, GetOrCreateSectionAppendsAnEmptySection) {
 }
 
 TEST(Construction, ElementsRefuseNoneAndEmptyNames) {
-  for (const std::optional<std::u16string>& name : {std::optional<std::u16string>(u""),
-                                                     std::optional<std::u16string>()}) {
+  for (const std::optional<std::u16string>& name :
+       {std::optional<std::u16string>(u""), std::optional<std::u16string>()}) {
     try {
       Section section(name);
       ADD_FAILURE() << "section made";

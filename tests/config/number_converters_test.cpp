@@ -84,7 +84,10 @@ TEST_F(DecimalConverterLocalized, Reads) {
       {u"Infinity", std::nullopt},
       {Nuls(u"12", 2), u"12", 0},
       {Nuls(u"12 -", 1), u"-12", 0},
-      {std::u16string(u"1\0" u"2", 3), std::nullopt},
+      {std::u16string(u"1\0"
+                      u"2",
+                      3),
+       std::nullopt},
       {maxText, maxText, 0},
       {u"-" + maxText, u"-" + maxText, 0},
       {u"79228162514264337593543950336", std::nullopt},
@@ -189,7 +192,7 @@ TEST_F(DecimalConverterLocalized, ReadsBackWhatItWrites) {
     // Coefficients of every length, up to all 96 bits.
     const int bits = static_cast<int>(random() % 97);
     uint32_t limb[3] = {static_cast<uint32_t>(random()), static_cast<uint32_t>(random()),
-                       static_cast<uint32_t>(random())};
+                        static_cast<uint32_t>(random())};
     for (int k = 0; k < 3; ++k) {
       const int keep = std::clamp(bits - 32 * k, 0, 32);
       limb[k] = keep == 0 ? 0 : (keep == 32 ? limb[k] : limb[k] & ((1u << keep) - 1));
@@ -460,9 +463,23 @@ void ExpectFloatRoundTrip(const ITypeStringConverter& c, F v) {
 template <class F, class Bits>
 std::vector<F> BoundaryValues() {
   using L = std::numeric_limits<F>;
-  std::vector<F> v = {F{0}, -F{0}, F{1}, -F{1}, L::min(), L::max(), -L::max(), L::lowest(), L::denorm_min(),
-                      -L::denorm_min(), L::epsilon(), L::infinity(), -L::infinity(), L::quiet_NaN(),
-                      std::nextafter(L::min(), F{0}), std::nextafter(F{1}, F{2}), std::nextafter(F{1}, F{0}),
+  std::vector<F> v = {F{0},
+                      -F{0},
+                      F{1},
+                      -F{1},
+                      L::min(),
+                      L::max(),
+                      -L::max(),
+                      L::lowest(),
+                      L::denorm_min(),
+                      -L::denorm_min(),
+                      L::epsilon(),
+                      L::infinity(),
+                      -L::infinity(),
+                      L::quiet_NaN(),
+                      std::nextafter(L::min(), F{0}),
+                      std::nextafter(F{1}, F{2}),
+                      std::nextafter(F{1}, F{0}),
                       std::nextafter(L::max(), F{0})};
   for (int e = L::min_exponent10; e <= L::max_exponent10; ++e) {
     const F p = static_cast<F>(std::pow(10.0L, e));

@@ -53,27 +53,25 @@ TEST_P(ArraySizeOfText, CountsElementsOrSaysNoArray) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArraySizeOfText,
-    testing::Values(
-        SizeCase{"empty_braces", u"{}", 0}, SizeCase{"braces_around_blank", u"{ }", 0},
-        SizeCase{"blanks_outside_empty", u"  {}  ", 0}, SizeCase{"blanks_everywhere_empty", u" {   } ", 0},
-        SizeCase{"one", u"{a}", 1}, SizeCase{"three", u"{a,b,c}", 3}, SizeCase{"blanks_around_elements", u"{ a , b }", 2},
-        SizeCase{"blanks_after_closing_brace", u"{a,b}   ", 2},
-        SizeCase{"nested_first", u"{{a,b},c}", 2}, SizeCase{"nested_last", u"{a,{b,c}}", 2},
-        SizeCase{"separator_at_depth_zero", u"{a},{b}", 1}, SizeCase{"extra_closing_brace", u"{a}}", 1},
-        SizeCase{"extra_opening_brace", u"{{a}", 1},
-        SizeCase{"empty_last", u"{a,}", -1}, SizeCase{"empty_first", u"{,a}", -1},
-        SizeCase{"empty_middle", u"{a,,b}", -1}, SizeCase{"blank_middle", u"{a, ,b}", -1},
-        SizeCase{"separator_in_quoted_run", u"{\"a,b\",c}", 2},
-        SizeCase{"quoted_run_not_closed", u"{\"a,b,c}", -1},
-        SizeCase{"escaped_quote_inside_run", u"{\"a\\\"b\",c}", 2},
-        SizeCase{"backslash_before_run_start", u"{a\\\"b,c}", -1},
-        SizeCase{"braces_in_quoted_run", u"{{\"}\"},x}", 2},
-        SizeCase{"quoted_element", u"{\"a b\"}", 1},
-        SizeCase{"tab_before_opening_brace", u"\t{a}", -1}, SizeCase{"tab_alone_inside", u"{\t}", 1},
-        SizeCase{"text_before_brace", u"a{b}", -1}, SizeCase{"text_after_brace", u"{a} x", -1},
-        SizeCase{"empty_text", u"", -1}, SizeCase{"blanks_only", u"   ", -1},
-        SizeCase{"opening_brace_alone", u"{", -1}, SizeCase{"opening_brace_and_blanks", u" { ", -1},
-        SizeCase{"closing_brace_alone", u"}", -1}, SizeCase{"plain_text", u"abc", -1}),
+    testing::Values(SizeCase{"empty_braces", u"{}", 0}, SizeCase{"braces_around_blank", u"{ }", 0},
+                    SizeCase{"blanks_outside_empty", u"  {}  ", 0}, SizeCase{"blanks_everywhere_empty", u" {   } ", 0},
+                    SizeCase{"one", u"{a}", 1}, SizeCase{"three", u"{a,b,c}", 3},
+                    SizeCase{"blanks_around_elements", u"{ a , b }", 2},
+                    SizeCase{"blanks_after_closing_brace", u"{a,b}   ", 2}, SizeCase{"nested_first", u"{{a,b},c}", 2},
+                    SizeCase{"nested_last", u"{a,{b,c}}", 2}, SizeCase{"separator_at_depth_zero", u"{a},{b}", 1},
+                    SizeCase{"extra_closing_brace", u"{a}}", 1}, SizeCase{"extra_opening_brace", u"{{a}", 1},
+                    SizeCase{"empty_last", u"{a,}", -1}, SizeCase{"empty_first", u"{,a}", -1},
+                    SizeCase{"empty_middle", u"{a,,b}", -1}, SizeCase{"blank_middle", u"{a, ,b}", -1},
+                    SizeCase{"separator_in_quoted_run", u"{\"a,b\",c}", 2},
+                    SizeCase{"quoted_run_not_closed", u"{\"a,b,c}", -1},
+                    SizeCase{"escaped_quote_inside_run", u"{\"a\\\"b\",c}", 2},
+                    SizeCase{"backslash_before_run_start", u"{a\\\"b,c}", -1},
+                    SizeCase{"braces_in_quoted_run", u"{{\"}\"},x}", 2}, SizeCase{"quoted_element", u"{\"a b\"}", 1},
+                    SizeCase{"tab_before_opening_brace", u"\t{a}", -1}, SizeCase{"tab_alone_inside", u"{\t}", 1},
+                    SizeCase{"text_before_brace", u"a{b}", -1}, SizeCase{"text_after_brace", u"{a} x", -1},
+                    SizeCase{"empty_text", u"", -1}, SizeCase{"blanks_only", u"   ", -1},
+                    SizeCase{"opening_brace_alone", u"{", -1}, SizeCase{"opening_brace_and_blanks", u" { ", -1},
+                    SizeCase{"closing_brace_alone", u"}", -1}, SizeCase{"plain_text", u"abc", -1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ArraySize, CountsAgainWhenTheSeparatorChanges) {
@@ -170,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"element_quote_marks_removed", ToValue(std::vector<std::u16string>{u"\"x\""}), u"{x}", 1},
         StoreCase{"booleans", ToValue(std::vector<bool>{true, false}), u"{True,False}", 2},
         StoreCase{"blank_character", ToValue(std::vector<char16_t>{u' '}), u"{\" \"}", 1},
-        StoreCase{"int", ToValue(int32_t{-42}), u"-42", -1},
-        StoreCase{"bool", ToValue(true), u"True", -1},
+        StoreCase{"int", ToValue(int32_t{-42}), u"-42", -1}, StoreCase{"bool", ToValue(true), u"True", -1},
         StoreCase{"text", Text(u"plain"), u"plain", -1},
         StoreCase{"text_loses_end_quote_marks", Text(u"\"\"a\"b\""), u"a\"b", -1},
         StoreCase{"quoted_braces_become_array", Text(u"\"{x,y}\""), u"{x,y}", 2},
@@ -195,9 +192,9 @@ TEST(Storing, EveryRoadOfATextStoresTheSameText) {
     std::u16string stored;
   };
   const Row rows[] = {
-      {u"", u""},           {u"v", u"v"},           {u"\"v\"", u"v"},         {u"\"\"v\"\"", u"v"},
-      {u"\"", u""},         {u"\"\"\"", u""},        {u"a\"b", u"a\"b"},       {u"\"a\"b\"", u"a\"b"},
-      {u"\"abc", u"abc"},   {u"abc\"", u"abc"},     {u"\"{x,y}\"", u"{x,y}"}, {u"\" a b \"", u" a b "},
+      {u"", u""},         {u"v", u"v"},       {u"\"v\"", u"v"},         {u"\"\"v\"\"", u"v"},
+      {u"\"", u""},       {u"\"\"\"", u""},   {u"a\"b", u"a\"b"},       {u"\"a\"b\"", u"a\"b"},
+      {u"\"abc", u"abc"}, {u"abc\"", u"abc"}, {u"\"{x,y}\"", u"{x,y}"}, {u"\" a b \"", u" a b "},
   };
   const ITypeStringConverter& text = Configuration::FindTypeStringConverter(Types::String());
   for (const Row& row : rows) {
@@ -253,8 +250,7 @@ Value TwoDimensional(std::vector<size_t> lengths, std::vector<Value> elements) {
 
 TEST(Storing, AnArrayOfTwoDimensionsIsRefusedUnlessItIsEmpty) {
   Setting setting(u"k", u"before");
-  EXPECT_THROW(setting.SetValue(TwoDimensional({1, 2}, {ToValue(int32_t{1}), ToValue(int32_t{2})})),
-               ArgumentException);
+  EXPECT_THROW(setting.SetValue(TwoDimensional({1, 2}, {ToValue(int32_t{1}), ToValue(int32_t{2})})), ArgumentException);
   EXPECT_EQ(setting.ValueText(), u"before");
   EXPECT_EQ(setting.ArraySize(), -1);
 
@@ -301,22 +297,21 @@ TEST_P(OutputQuotingLocalized, AddsQuoteMarksOnlyWhereTheTextNeedsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputQuotingLocalized,
-    testing::Values(
-        OutputCase{"plain", u"abc", u"abc"}, OutputCase{"blank", u"a b", u"\"a b\""},
-        OutputCase{"hash", u"a#b", u"\"a#b\""}, OutputCase{"semicolon", u"a;b", u"\"a;b\""},
-        OutputCase{"tab_is_no_blank", u"a\tb", u"a\tb"}, OutputCase{"empty", u"", u""},
-        OutputCase{"braced_with_blank", u"{a b}", u"{a b}"}, OutputCase{"braced_with_hash", u"{a#b}", u"{a#b}"},
-        OutputCase{"unclosed_brace", u"{a b", u"\"{a b\""},
-        OutputCase{"already_quoted", u"\"a b\"", u"\"a b\""},
-        OutputCase{"one_quote_mark", u"\"", u"\""},
-        OutputCase{"inner_quoted_word", u"say \"hi\" now", u"\"say \"hi\" now\""},
-        OutputCase{"soft_hyphen_and_zero_width_space_ignored", u"\u00AD{a b}\u200B", u"\u00AD{a b}\u200B"},
-        OutputCase{"control_character_ignored", u"\x01\"a b\"\x7F", u"\x01\"a b\"\x7F"},
-        OutputCase{"tab_before_brace_counts", u"\t{a b}", u"\"\t{a b}\""},
-        OutputCase{"letter_before_brace_counts", u"x{a b}", u"\"x{a b}\""},
-        OutputCase{"raw_blank", u"a b", u"a b", true}, OutputCase{"raw_hash", u"a#b", u"a#b", true},
-        OutputCase{"skip_inline_hash", u"a#b", u"a#b", false, true},
-        OutputCase{"skip_inline_blank_still_quoted", u"a b", u"\"a b\"", false, true}),
+    testing::Values(OutputCase{"plain", u"abc", u"abc"}, OutputCase{"blank", u"a b", u"\"a b\""},
+                    OutputCase{"hash", u"a#b", u"\"a#b\""}, OutputCase{"semicolon", u"a;b", u"\"a;b\""},
+                    OutputCase{"tab_is_no_blank", u"a\tb", u"a\tb"}, OutputCase{"empty", u"", u""},
+                    OutputCase{"braced_with_blank", u"{a b}", u"{a b}"},
+                    OutputCase{"braced_with_hash", u"{a#b}", u"{a#b}"},
+                    OutputCase{"unclosed_brace", u"{a b", u"\"{a b\""},
+                    OutputCase{"already_quoted", u"\"a b\"", u"\"a b\""}, OutputCase{"one_quote_mark", u"\"", u"\""},
+                    OutputCase{"inner_quoted_word", u"say \"hi\" now", u"\"say \"hi\" now\""},
+                    OutputCase{"soft_hyphen_and_zero_width_space_ignored", u"\u00AD{a b}\u200B", u"\u00AD{a b}\u200B"},
+                    OutputCase{"control_character_ignored", u"\x01\"a b\"\x7F", u"\x01\"a b\"\x7F"},
+                    OutputCase{"tab_before_brace_counts", u"\t{a b}", u"\"\t{a b}\""},
+                    OutputCase{"letter_before_brace_counts", u"x{a b}", u"\"x{a b}\""},
+                    OutputCase{"raw_blank", u"a b", u"a b", true}, OutputCase{"raw_hash", u"a#b", u"a#b", true},
+                    OutputCase{"skip_inline_hash", u"a#b", u"a#b", false, true},
+                    OutputCase{"skip_inline_blank_still_quoted", u"a b", u"\"a b\"", false, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(OutputQuotingSettings, CommentCharactersComeFromTheLibrarySetting) {
@@ -335,8 +330,8 @@ struct ReadCase {
 };
 
 TEST(TypedRead, OptionalIntegers) {
-  for (const auto& row : std::vector<ReadCase<std::optional<int32_t>>>{
-           {u"", std::nullopt}, {u"5", 5}, {u" -7 ", -7}, {u"\"12\"", 12}}) {
+  for (const auto& row :
+       std::vector<ReadCase<std::optional<int32_t>>>{{u"", std::nullopt}, {u"5", 5}, {u" -7 ", -7}, {u"\"12\"", 12}}) {
     SCOPED_TRACE(Printable(row.text));
     EXPECT_EQ(Setting(u"k", row.text).GetValue<std::optional<int32_t>>(), row.expected);
   }

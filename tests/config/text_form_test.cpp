@@ -51,10 +51,8 @@ struct Elem {
 
   std::shared_ptr<ConfigurationElement> Make() const {
     std::shared_ptr<ConfigurationElement> e;
-    if (isSection)
-      e = std::make_shared<Section>(name);
-    else
-      e = std::make_shared<Setting>(name, value);
+    if (isSection) e = std::make_shared<Section>(name);
+    else e = std::make_shared<Setting>(name, value);
     e->SetComment(comment);
     e->SetPreComment(preComment);
     return e;
@@ -112,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"pre_comment_lone_cr_stays", Set(u"k", u"v", std::nullopt, u"a\rb"), u"# a\rb\r\nk=v"},
         WriteCase{"pre_comment_ending_with_break", Set(u"k", u"v", std::nullopt, u"a\r\n"), u"# a\r\n# \r\nk=v"},
         WriteCase{"pre_comment_only_breaks", Set(u"k", u"v", std::nullopt, u"\n\r\n"), u"# \r\n# \r\n# \r\nk=v"},
-        WriteCase{"pre_comment_cr_before_crlf", Set(u"k", u"v", std::nullopt, u"a\r\r\nb"),
-                  u"# a\r\r\n# b\r\nk=v"},
+        WriteCase{"pre_comment_cr_before_crlf", Set(u"k", u"v", std::nullopt, u"a\r\r\nb"), u"# a\r\r\n# b\r\nk=v"},
         // The flags.
         WriteCase{"spaces_around_equals", Set(u"k", u"v"), u"k = v", {.spaces = true}},
         WriteCase{"raw_values", Set(u"k", u"a b;c"), u"k=a b;c", {.rawValues = true}},
@@ -122,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"skip_inline_section", Sec(u"s", u"c", u"d"), u"# d\r\n[s]", {.skipInline = true}},
         WriteCase{"skip_pre_comments", Set(u"k", u"v", u"c", u"d"), u"k=v # c", {.skipPre = true}},
         WriteCase{"skip_both", Sec(u"s", u"c", u"d"), u"[s]", {.skipInline = true, .skipPre = true}},
-        WriteCase{"output_comment_character", Set(u"k", u"v", u"c", u"a\nb"), u"; a\r\n; b\r\nk=v ; c",
+        WriteCase{"output_comment_character",
+                  Set(u"k", u"v", u"c", u"a\nb"),
+                  u"; a\r\n; b\r\nk=v ; c",
                   {.outputCommentChar = u';'}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -181,72 +180,90 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // What comes back as it was.
         RoundTripCase{"plain_elements",
-                      {Sec(u"s", u"c", u"p1\r\np2"), Set(u"k", u"a b", u"c", u"d"), Set(u"n", u"x#y"),
-                       Set(u"e", u""), Set(u"arr", u"{1,2,3}"), Sec(u"t"), Set(u"q", u"{\"a;b\"}", u"z")},
+                      {Sec(u"s", u"c", u"p1\r\np2"), Set(u"k", u"a b", u"c", u"d"), Set(u"n", u"x#y"), Set(u"e", u""),
+                       Set(u"arr", u"{1,2,3}"), Sec(u"t"), Set(u"q", u"{\"a;b\"}", u"z")},
                       DEFAULT_HEAD "[s] #{c} ^{p1\\r\\np2}\nk={a b} #{c} ^{d}\nn={x#y}\ne={}\narr={{1,2,3}}\n"
                                    "[t]\nq={{\"a;b\"}} #{z}\n"},
-        RoundTripCase{"empty_comment_and_pre_comment", {Sec(u"s", u"", u""), Set(u"k", u"v", u"", u"")},
+        RoundTripCase{"empty_comment_and_pre_comment",
+                      {Sec(u"s", u"", u""), Set(u"k", u"v", u"", u"")},
                       DEFAULT_HEAD "[s] #{} ^{}\nk={v} #{} ^{}\n"},
-        RoundTripCase{"blank_at_ends_kept_by_quote_marks", {Sec(u"s"), Set(u"k", u" v \t")},
-                      DEFAULT_HEAD "[s]\nk={ v \t}\n"},
-        RoundTripCase{"spaces_around_equals", {Sec(u"s"), Set(u"k", u"v")}, DEFAULT_HEAD "[s]\nk={v}\n",
-                      {.spaces = true}},
-        RoundTripCase{"skip_inline_comment_characters_stay_in_value", {Sec(u"s", u"c"), Set(u"k", u"a;b", u"c")},
-                      DEFAULT_HEAD "[s]\nk={a;b}\n", {.skipInline = true}},
-        RoundTripCase{"skip_pre_comments", {Sec(u"s", u"c", u"p"), Set(u"k", u"v", std::nullopt, u"p")},
-                      DEFAULT_HEAD "[s] #{c}\nk={v}\n", {.skipPre = true}},
+        RoundTripCase{
+            "blank_at_ends_kept_by_quote_marks", {Sec(u"s"), Set(u"k", u" v \t")}, DEFAULT_HEAD "[s]\nk={ v \t}\n"},
+        RoundTripCase{
+            "spaces_around_equals", {Sec(u"s"), Set(u"k", u"v")}, DEFAULT_HEAD "[s]\nk={v}\n", {.spaces = true}},
+        RoundTripCase{"skip_inline_comment_characters_stay_in_value",
+                      {Sec(u"s", u"c"), Set(u"k", u"a;b", u"c")},
+                      DEFAULT_HEAD "[s]\nk={a;b}\n",
+                      {.skipInline = true}},
+        RoundTripCase{"skip_pre_comments",
+                      {Sec(u"s", u"c", u"p"), Set(u"k", u"v", std::nullopt, u"p")},
+                      DEFAULT_HEAD "[s] #{c}\nk={v}\n",
+                      {.skipPre = true}},
         // Comments come back trimmed, first line only, with CR LF inside.
-        RoundTripCase{"comment_first_line_trimmed", {Sec(u"s"), Set(u"k", u"v", u" a \r\nb")},
-                      DEFAULT_HEAD "[s]\nk={v} #{a}\n"},
-        RoundTripCase{"pre_comment_lines_trimmed_and_crlf", {Sec(u"s"), Set(u"k", u"v", std::nullopt, u" a \nb\t")},
+        RoundTripCase{
+            "comment_first_line_trimmed", {Sec(u"s"), Set(u"k", u"v", u" a \r\nb")}, DEFAULT_HEAD "[s]\nk={v} #{a}\n"},
+        RoundTripCase{"pre_comment_lines_trimmed_and_crlf",
+                      {Sec(u"s"), Set(u"k", u"v", std::nullopt, u" a \nb\t")},
                       DEFAULT_HEAD "[s]\nk={v} ^{a\\r\\nb}\n"},
-        RoundTripCase{"pre_comment_lone_cr_splits_line", {Sec(u"s"), Set(u"k", u"v", std::nullopt, u"a\r; b")},
+        RoundTripCase{"pre_comment_lone_cr_splits_line",
+                      {Sec(u"s"), Set(u"k", u"v", std::nullopt, u"a\r; b")},
                       DEFAULT_HEAD "[s]\nk={v} ^{a\\r\\nb}\n"},
-        RoundTripCase{"pre_comment_lone_cr_then_text", {Sec(u"s"), Set(u"k", u"v", std::nullopt, u"a\rb")},
+        RoundTripCase{"pre_comment_lone_cr_then_text",
+                      {Sec(u"s"), Set(u"k", u"v", std::nullopt, u"a\rb")},
                       "error: Line 3: setting assignment expected."},
-        RoundTripCase{"value_with_line_break", {Sec(u"s"), Set(u"k", u"x\r\ny=z")},
-                      DEFAULT_HEAD "[s]\nk={x}\ny={z}\n"},
+        RoundTripCase{"value_with_line_break", {Sec(u"s"), Set(u"k", u"x\r\ny=z")}, DEFAULT_HEAD "[s]\nk={x}\ny={z}\n"},
         // Setting names.
         RoundTripCase{"name_with_equals_sign", {Sec(u"s"), Set(u"a=b", u"v")}, DEFAULT_HEAD "[s]\na={b=v}\n"},
         RoundTripCase{"name_starting_with_quote_mark", {Sec(u"s"), Set(u"\"a\"b", u"v")}, DEFAULT_HEAD "[s]\na={v}\n"},
-        RoundTripCase{"name_with_unclosed_quote_mark", {Sec(u"s"), Set(u"\"ab", u"v")},
+        RoundTripCase{"name_with_unclosed_quote_mark",
+                      {Sec(u"s"), Set(u"\"ab", u"v")},
                       "error: Line 2: closing quote mark expected."},
-        RoundTripCase{"name_starting_with_bracket", {Sec(u"s"), Set(u"[x]", u"v")},
-                      "error: Line 2: unexpected token '=v'"},
-        RoundTripCase{"name_starting_with_comment_character", {Sec(u"s"), Set(u"#k", u"v"), Set(u"n", u"1")},
+        RoundTripCase{
+            "name_starting_with_bracket", {Sec(u"s"), Set(u"[x]", u"v")}, "error: Line 2: unexpected token '=v'"},
+        RoundTripCase{"name_starting_with_comment_character",
+                      {Sec(u"s"), Set(u"#k", u"v"), Set(u"n", u"1")},
                       DEFAULT_HEAD "[s]\nn={1} ^{k=v}\n"},
-        RoundTripCase{"name_with_comment_character", {Sec(u"s"), Set(u"k;x", u"v")},
+        RoundTripCase{"name_with_comment_character",
+                      {Sec(u"s"), Set(u"k;x", u"v")},
                       "error: Line 2: setting assignment expected."},
-        RoundTripCase{"name_with_equals_before_comment_character", {Sec(u"s"), Set(u"a=b;c", u"v")},
+        RoundTripCase{"name_with_equals_before_comment_character",
+                      {Sec(u"s"), Set(u"a=b;c", u"v")},
                       DEFAULT_HEAD "[s]\na={b} #{c=v}\n"},
         RoundTripCase{"name_white_space_lost", {Sec(u"s"), Set(u" k\t", u"v")}, DEFAULT_HEAD "[s]\nk={v}\n"},
         // Section names.
-        RoundTripCase{"section_name_with_comment_character", {Sec(u"a;b")},
-                      "error: Line 1: closing bracket missing."},
-        RoundTripCase{"section_name_with_bracket_then_comment_character", {Sec(u"a]b;c")},
-                      "error: Line 1: unexpected token 'b'"},
+        RoundTripCase{"section_name_with_comment_character", {Sec(u"a;b")}, "error: Line 1: closing bracket missing."},
+        RoundTripCase{
+            "section_name_with_bracket_then_comment_character", {Sec(u"a]b;c")}, "error: Line 1: unexpected token 'b'"},
         RoundTripCase{"section_name_shortened", {Sec(u"a];c")}, DEFAULT_HEAD "[a] #{c]}\n"},
         RoundTripCase{"section_name_white_space_lost", {Sec(u" s ")}, DEFAULT_HEAD "[s]\n"},
-        RoundTripCase{"default_section_written_and_read", {Sec(u"$IniDefaultSection"), Set(u"k", u"v")},
+        RoundTripCase{"default_section_written_and_read",
+                      {Sec(u"$IniDefaultSection"), Set(u"k", u"v")},
                       DEFAULT_HEAD DEFAULT_HEAD "k={v}\n"},
         // Stored texts.
         RoundTripCase{"quote_mark_at_end_lost", {Sec(u"s"), SetChar(u"k", u'"')}, DEFAULT_HEAD "[s]\nk={}\n"},
         RoundTripCase{"white_space_without_blank_lost", {Sec(u"s"), Set(u"k", u"x\t")}, DEFAULT_HEAD "[s]\nk={x}\n"},
-        RoundTripCase{"braced_comment_character_starts_comment", {Sec(u"s"), Set(u"k", u"{a;b}")},
+        RoundTripCase{"braced_comment_character_starts_comment",
+                      {Sec(u"s"), Set(u"k", u"{a;b}")},
                       DEFAULT_HEAD "[s]\nk={{a} #{b}}\n"},
-        RoundTripCase{"written_comment_between_quote_marks", {Sec(u"s"), Set(u"k", u"a\"b", u"c\"d")},
+        RoundTripCase{"written_comment_between_quote_marks",
+                      {Sec(u"s"), Set(u"k", u"a\"b", u"c\"d")},
                       DEFAULT_HEAD "[s]\nk={a\"b # c\"d}\n"},
-        RoundTripCase{"backslash_cancels_written_comment", {Sec(u"s"), Set(u"k", u"x\\;y", u"c")},
+        RoundTripCase{"backslash_cancels_written_comment",
+                      {Sec(u"s"), Set(u"k", u"x\\;y", u"c")},
                       DEFAULT_HEAD "[s]\nk={x\\;y\" # c}\n"},
         RoundTripCase{"section_comment_between_quote_marks_lost", {Sec(u"a\"b", u"c\"d")}, DEFAULT_HEAD "[a\"b]\n"},
-        RoundTripCase{"section_comment_with_bracket_changes_name", {Sec(u"a\"b", u"c\"]")},
-                      DEFAULT_HEAD "[a\"b] # c\"]\n"},
-        RoundTripCase{"raw_value_blanks_lost", {Sec(u"s"), Set(u"k", u" v ")}, DEFAULT_HEAD "[s]\nk={v}\n",
+        RoundTripCase{
+            "section_comment_with_bracket_changes_name", {Sec(u"a\"b", u"c\"]")}, DEFAULT_HEAD "[a\"b] # c\"]\n"},
+        RoundTripCase{
+            "raw_value_blanks_lost", {Sec(u"s"), Set(u"k", u" v ")}, DEFAULT_HEAD "[s]\nk={v}\n", {.rawValues = true}},
+        RoundTripCase{"raw_value_comment_character_starts_comment",
+                      {Sec(u"s"), Set(u"k", u"a;b")},
+                      DEFAULT_HEAD "[s]\nk={a} #{b}\n",
                       {.rawValues = true}},
-        RoundTripCase{"raw_value_comment_character_starts_comment", {Sec(u"s"), Set(u"k", u"a;b")},
-                      DEFAULT_HEAD "[s]\nk={a} #{b}\n", {.rawValues = true}},
-        RoundTripCase{"output_comment_character_not_a_comment_character", {Sec(u"s"), Set(u"k", u"v", u"c")},
-                      DEFAULT_HEAD "[s]\nk={v ! c}\n", {.outputCommentChar = u'!'}}),
+        RoundTripCase{"output_comment_character_not_a_comment_character",
+                      {Sec(u"s"), Set(u"k", u"v", u"c")},
+                      DEFAULT_HEAD "[s]\nk={v ! c}\n",
+                      {.outputCommentChar = u'!'}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -16,13 +16,13 @@ namespace {
 
 using nlohmann::json;
 using TestSupport::ExpectLines;
+using TestSupport::GameFolder;
+using TestSupport::KeptMatch;
+using TestSupport::KeptMatches;
 using TestSupport::kRunEnd;
 using TestSupport::kRunHead;
 using TestSupport::kUploadFailed;
 using TestSupport::kUploadSuccess;
-using TestSupport::GameFolder;
-using TestSupport::KeptMatch;
-using TestSupport::KeptMatches;
 using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
@@ -42,17 +42,16 @@ constexpr size_t kVersionLimit = 64 * 1024;
 // bounded reads cost a few hundred kilobytes.
 constexpr long kMarginKiB = 32 * 1024;
 
-const std::string kTooLarge =
-    "[t] Checking update failed: the server's answer is too large (more than " + std::to_string(kVersionLimit) +
-    " bytes)";
+const std::string kTooLarge = "[t] Checking update failed: the server's answer is too large (more than " +
+                              std::to_string(kVersionLimit) + " bytes)";
 const Lines kTooLargeEnd = {kTooLarge, "Press any key exit!"};
 
 struct HostileCase {
   const char* Name;
-  json VersionAnswer;     // null: the ordinary version text
-  json FirstUpload;       // the answer to the first chunk (the second gets 200)
-  bool EndsAtVersion;     // the run ends at the version check
-  Lines Shown;            // the lines of the first chunk's answer, or all after "Checking update..."
+  json VersionAnswer;  // null: the ordinary version text
+  json FirstUpload;    // the answer to the first chunk (the second gets 200)
+  bool EndsAtVersion;  // the run ends at the version check
+  Lines Shown;         // the lines of the first chunk's answer, or all after "Checking update..."
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
@@ -89,7 +88,8 @@ TEST_P(HostileServer, BoundedAndTheRunGoesOn) {
     EXPECT_TRUE(uploads.empty());
     EXPECT_EQ(folder.Progress(), std::nullopt) << "the version check comes before the progress file";
   } else {
-    ExpectLines(r.Lines, kRunHead + NicknameLines(0, kMatches) + Uploading(1, 2) + c.Shown + Uploading(2, 2) + kUploadSuccess + kRunEnd);
+    ExpectLines(r.Lines, kRunHead + NicknameLines(0, kMatches) + Uploading(1, 2) + c.Shown + Uploading(2, 2) +
+                             kUploadSuccess + kRunEnd);
     EXPECT_EQ(uploads.size(), 2u) << "the second chunk follows the first";
     EXPECT_EQ(folder.Progress(), std::to_string(kMatches));
   }
@@ -103,23 +103,39 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, HostileServer,
     ::testing::Values(
         HostileCase{"VersionEndless", {{"status", 200}, {"endless", true}}, {{"status", 200}}, true, kTooLargeEnd},
-        HostileCase{"VersionHundredMegabytes", {{"status", 200}, {"fill", 100 << 20}}, {{"status", 200}}, true,
+        HostileCase{
+            "VersionHundredMegabytes", {{"status", 200}, {"fill", 100 << 20}}, {{"status", 200}}, true, kTooLargeEnd},
+        HostileCase{"VersionOneByteTooLarge",
+                    {{"status", 200}, {"fill", kVersionLimit + 1}},
+                    {{"status", 200}},
+                    true,
                     kTooLargeEnd},
-        HostileCase{"VersionOneByteTooLarge", {{"status", 200}, {"fill", kVersionLimit + 1}}, {{"status", 200}},
-                    true, kTooLargeEnd},
         HostileCase{"UploadOkEndless", nullptr, {{"status", 200}, {"endless", true}}, false, kUploadSuccess},
         HostileCase{"UploadOkHundredMegabytes", nullptr, {{"status", 200}, {"fill", 100 << 20}}, false, kUploadSuccess},
-        HostileCase{"UploadFailedHundredMegabytes", nullptr, {{"status", 500}, {"fill", 100 << 20}}, false,
+        HostileCase{"UploadFailedHundredMegabytes",
+                    nullptr,
+                    {{"status", 500}, {"fill", 100 << 20}},
+                    false,
                     kUploadFailed + Lines{"Internal Server Error|" + kShownX}},
-        HostileCase{"UploadFailedEndless", nullptr, {{"status", 503}, {"reason", "Busy"}, {"endless", true}}, false,
+        HostileCase{"UploadFailedEndless",
+                    nullptr,
+                    {{"status", 503}, {"reason", "Busy"}, {"endless", true}},
+                    false,
                     kUploadFailed + Lines{"Busy|" + kShownX}},
-        HostileCase{"UploadFailedBodyAtTheLimit", nullptr, {{"status", 400}, {"reason", "Bad"}, {"fill", kShownBody}},
-                    false, kUploadFailed + Lines{"Bad|" + kShownX}},
-        HostileCase{"UploadFailedLoneCarriageReturn", nullptr,
-                    {{"status", 400}, {"reason", "Bad\rUpload Success!"}, {"body", "x\rUpload Success!"}}, false,
+        HostileCase{"UploadFailedBodyAtTheLimit",
+                    nullptr,
+                    {{"status", 400}, {"reason", "Bad"}, {"fill", kShownBody}},
+                    false,
+                    kUploadFailed + Lines{"Bad|" + kShownX}},
+        HostileCase{"UploadFailedLoneCarriageReturn",
+                    nullptr,
+                    {{"status", 400}, {"reason", "Bad\rUpload Success!"}, {"body", "x\rUpload Success!"}},
+                    false,
                     kUploadFailed + Lines{"Bad?Upload Success!|x?Upload Success!"}},
-        HostileCase{"VersionLoneCarriageReturn", {{"status", 200}, {"body", "9.9\rUpload Success!"}},
-                    {{"status", 200}}, true,
+        HostileCase{"VersionLoneCarriageReturn",
+                    {{"status", 200}, {"body", "9.9\rUpload Success!"}},
+                    {{"status", 200}},
+                    true,
                     {"[t] Have a new version: 9.9?Upload Success!", "Press any key to open the browser download."}}),
     [](const auto& test) { return std::string(test.param.Name); });
 

@@ -132,15 +132,18 @@ TEST_P(IdentityCommands, TakesThePiecesAndCutsOfTheCommandsOutputs) {
 
 const std::string kProcessorOnly = "wmic cpu get processorid\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IdentityCommands,
-    testing::Values(
-        CutCase{"non_ascii_hashes_as_question_mark", {{"QUORVIK_STANDIN_PROCESSORID", "\u00FC1\u4E2D"}},
-                u"\u00E91\u00E9" + kDefaultBaseboard + kDefaultUser},
-        CutCase{"two_pieces_fail", {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\nVAL"}}, std::nullopt, kProcessorOnly},
-        CutCase{"user_from_first_blank_to_last_hyphen", {{"QUORVIK_STANDIN_USERLINE", "ab cd-ef-gh"}},
-                kDefaultProcessor + kDefaultBaseboard + u" cd-ef"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IdentityCommands,
+                         testing::Values(CutCase{"non_ascii_hashes_as_question_mark",
+                                                 {{"QUORVIK_STANDIN_PROCESSORID", "\u00FC1\u4E2D"}},
+                                                 u"\u00E91\u00E9" + kDefaultBaseboard + kDefaultUser},
+                                         CutCase{"two_pieces_fail",
+                                                 {{"QUORVIK_STANDIN_WMIC_OUTPUT", "head\r\nVAL"}},
+                                                 std::nullopt,
+                                                 kProcessorOnly},
+                                         CutCase{"user_from_first_blank_to_last_hyphen",
+                                                 {{"QUORVIK_STANDIN_USERLINE", "ab cd-ef-gh"}},
+                                                 kDefaultProcessor + kDefaultBaseboard + u" cd-ef"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The length of the LocalGame value shortens the hash text.
 struct LocalGameCase {
@@ -241,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"non_ascii", "[Settings]\r\nName=N\xC3\xA4me\xE4\xB8\xAD\r\n", "N\xC3\xA4me\xE4\xB8\xAD"},
                     NameCase{"first_section_wins", "[Settings]\r\nName=A\r\n[Settings]\r\nName=B\r\n", "A"},
                     NameCase{"no_section", "[Other]\r\nName=Player\r\n", ""},
-                    NameCase{"no_setting", "[Settings]\r\nLocalGame=\r\n", ""},
-                    NameCase{"empty_file", "", ""}),
+                    NameCase{"no_setting", "[Settings]\r\nLocalGame=\r\n", ""}, NameCase{"empty_file", "", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(GameFolder, PlayerNameIgnoresTheSpawnIniOfTheWorkingDirectory) {

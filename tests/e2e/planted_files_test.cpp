@@ -25,10 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using TestSupport::ExpectLines;
-using TestSupport::kRunEnd;
 using TestSupport::GameFolder;
 using TestSupport::KeptMatch;
 using TestSupport::KeptMatches;
+using TestSupport::kRunEnd;
 using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
@@ -120,8 +120,7 @@ Lines SpawnIniMissing(const GameFolder&) {
 INSTANTIATE_TEST_SUITE_P(
     Planted, PlantedFile,
     ::testing::Values(
-        PlantCase{"FifoAtTheLockFile", std::nullopt,
-                  [](GameFolder& f, const TempDir&) { MakeFifo(f.LockFile()); },
+        PlantCase{"FifoAtTheLockFile", std::nullopt, [](GameFolder& f, const TempDir&) { MakeFifo(f.LockFile()); },
                   [](const GameFolder& f) {
                     return Lines{"re:\\[t\\] Can't check for another running upload program: Not a lock file '" +
                                  Quoted(f.LockFile()) + "': Invalid argument"} +
@@ -134,12 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlantCase{"EndlessDeviceAsDatabase", "0\r\n",
                   [](GameFolder& f, const TempDir&) { MakeLink(f.Path() / "Client/dscore.dat", "/dev/urandom"); },
                   DatabaseFails, "0\r\n", 0},
-        PlantCase{"FifoAsSpawnIni", "0\r\n",
-                  [](GameFolder& f, const TempDir&) { MakeFifo(f.Path() / "spawn.ini"); }, SpawnIniMissing,
-                  "0\r\n", 0},
-        PlantCase{"EndlessDeviceAsSpawnIni", "0\r\n",
-                  [](GameFolder& f, const TempDir&) { MakeLink(f.Path() / "spawn.ini", "/dev/zero"); },
+        PlantCase{"FifoAsSpawnIni", "0\r\n", [](GameFolder& f, const TempDir&) { MakeFifo(f.Path() / "spawn.ini"); },
                   SpawnIniMissing, "0\r\n", 0},
+        PlantCase{"EndlessDeviceAsSpawnIni", "0\r\n",
+                  [](GameFolder& f, const TempDir&) { MakeLink(f.Path() / "spawn.ini", "/dev/zero"); }, SpawnIniMissing,
+                  "0\r\n", 0},
         // A file whose every read fails: the message names it.
         PlantCase{"SpawnIniThatCannotBeRead", "0\r\n",
                   [](GameFolder& f, const TempDir&) { MakeLink(f.Path() / "spawn.ini", "/proc/self/mem"); },
@@ -162,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MakeLink(f.Path() / "uploadcfg.dat.tmp", outside.Write("precious", "keep me"));
                   },
                   [](const GameFolder&) { return WholeRun(1); }, "3", 2},
-        PlantCase{"LeftoverOfAKilledRun", "2",
-                  [](GameFolder& f, const TempDir&) { f.Write("uploadcfg.dat.tmp", "1"); },
+        PlantCase{"LeftoverOfAKilledRun", "2", [](GameFolder& f, const TempDir&) { f.Write("uploadcfg.dat.tmp", "1"); },
                   [](const GameFolder&) { return WholeRun(2); }, "3", 3}),
     [](const auto& test) { return std::string(test.param.Name); });
 
@@ -293,7 +290,8 @@ TEST_P(KeyWaitSignal, TerminalIsGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KeyWaitSignal,
-                         ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03"}, SignalCase{"Terminate", SIGTERM, nullptr},
+                         ::testing::Values(SignalCase{"CtrlC", SIGINT, "\x03"},
+                                           SignalCase{"Terminate", SIGTERM, nullptr},
                                            SignalCase{"HangUp", SIGHUP, nullptr}),
                          [](const auto& test) { return std::string(test.param.Name); });
 

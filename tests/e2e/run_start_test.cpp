@@ -77,12 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"BlankAfter", "1.0.1.1-20240731 ", false, "1.0.1.1-20240731 "},
                       VersionCase{"Empty", "", false, ""},
                       VersionCase{"Newer", "1.0.2.0-20250101", false, "1.0.2.0-20250101"},
-                      VersionCase{"ControlCharacters", "\x1b[2J\x1b]0;owned\x07" "2.0", false, "?[2J?]0;owned?2.0"}),
+                      VersionCase{"ControlCharacters",
+                                  "\x1b[2J\x1b]0;owned\x07"
+                                  "2.0",
+                                  false, "?[2J?]0;owned?2.0"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 struct VersionFailureCase {
   const char* Name;
-  json Answer;  // null: the server is not there at all
+  json Answer;          // null: the server is not there at all
   std::string Message;  // a regular expression
 };
 
@@ -108,8 +111,8 @@ TEST_P(RunStartVersionFailure, EndsWithWhatFailed) {
   }
   const RunResult r = folder->Run();
   EXPECT_EQ(r.ExitCode, 0);
-  ExpectLines(r.Lines, {"[t] Checking update...", "re:\\[t\\] Checking update failed: " + c.Message,
-                        "Press any key exit!"});
+  ExpectLines(r.Lines,
+              {"[t] Checking update...", "re:\\[t\\] Checking update failed: " + c.Message, "Press any key exit!"});
   EXPECT_EQ(folder->Progress(), std::nullopt);
 }
 
@@ -117,12 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, RunStartVersionFailure,
     ::testing::Values(
         VersionFailureCase{"NotFound", {{"status", 404}}, "the server answered 404 \\(Not Found\\)"},
-        VersionFailureCase{"OwnPhrase", {{"status", 503}, {"reason", "Come back later"}},
+        VersionFailureCase{"OwnPhrase",
+                           {{"status", 503}, {"reason", "Come back later"}},
                            "the server answered 503 \\(Come back later\\)"},
         VersionFailureCase{"Redirection", {{"status", 304}}, "the server answered 304 \\(Not Modified\\)"},
-        VersionFailureCase{"HostilePhrase", {{"status", 500}, {"reason", "x\x1b[31my"}},
-                           "the server answered 500 \\(x\\?\\[31my\\)"},
-        VersionFailureCase{"UnknownCharset", {{"status", 200}, {"content_type", "text/plain; charset=no-such"}},
+        VersionFailureCase{
+            "HostilePhrase", {{"status", 500}, {"reason", "x\x1b[31my"}}, "the server answered 500 \\(x\\?\\[31my\\)"},
+        VersionFailureCase{"UnknownCharset",
+                           {{"status", 200}, {"content_type", "text/plain; charset=no-such"}},
                            "The character set 'no-such' named by the answer's content type is not supported\\."},
         VersionFailureCase{"NoAnswer", {{"drop", true}}, "Empty reply from server"},
         VersionFailureCase{"Unreachable", nullptr, ".*[Cc]ouldn't connect to server"}),
@@ -191,33 +196,55 @@ TEST_P(RunStartFolder, EndsAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RunStartFolder,
-    ::testing::Values(
-        FolderCase{"NoGameExecutable", false, "[Settings]\r\nName=Fox\r\n",
-                   {"[t] Checking update...", "[t] Can't found gamemd.exe game file!",
-                    "Please copy this program to the game root directory!", "Press any key exit!"},
-                   std::nullopt, false},
-        FolderCase{"NoSpawnIni", true, std::nullopt,
-                   {"[t] Checking update...",
-                    "[t] Can't read the player name from spawn.ini: Configuration file not found.",
-                    "Press any key exit!"},
-                   "0\r\n", false},
-        FolderCase{"MalformedSpawnIni", true, "[Settings]\r\n[Broken\r\n",
-                   {"[t] Checking update...", "re:\\[t\\] Can't read the player name from spawn.ini: Line 2: .+",
-                    "Press any key exit!"},
-                   "0\r\n", false},
-        FolderCase{"EmptyName", true, "[Settings]\r\nName=\r\n",
-                   {"[t] Checking update...", "[t] Can't found player name!", "Please do not use 'Empty' names!",
-                    "Press any key exit!"},
-                   "0\r\n", true},
-        FolderCase{"NoSettingsSection", true, "[Other]\r\nName=Fox\r\n",
-                   {"[t] Checking update...", "[t] Can't found player name!", "Please do not use 'Empty' names!",
-                    "Press any key exit!"},
-                   "0\r\n", true},
-        FolderCase{"EmptyNameAndIdentityFails", true, "[Settings]\r\nName=\r\nLocalGame=abc\r\n",
-                   {"[t] Checking update...", "[t] Can't Read ZuZED!", "Press Any Key Exit."}, "0\r\n", true},
-        FolderCase{"NoClientFolderButSpawnIni", true, "[Settings]\r\nName=Fox\r\n",
-                   {"[t] Checking update...", "[t] Can't process gameplay history! Press any key exit!"}, "0\r\n",
-                   true}),
+    ::testing::Values(FolderCase{"NoGameExecutable",
+                                 false,
+                                 "[Settings]\r\nName=Fox\r\n",
+                                 {"[t] Checking update...", "[t] Can't found gamemd.exe game file!",
+                                  "Please copy this program to the game root directory!", "Press any key exit!"},
+                                 std::nullopt,
+                                 false},
+                      FolderCase{"NoSpawnIni",
+                                 true,
+                                 std::nullopt,
+                                 {"[t] Checking update...",
+                                  "[t] Can't read the player name from spawn.ini: Configuration file not found.",
+                                  "Press any key exit!"},
+                                 "0\r\n",
+                                 false},
+                      FolderCase{
+                          "MalformedSpawnIni",
+                          true,
+                          "[Settings]\r\n[Broken\r\n",
+                          {"[t] Checking update...", "re:\\[t\\] Can't read the player name from spawn.ini: Line 2: .+",
+                           "Press any key exit!"},
+                          "0\r\n",
+                          false},
+                      FolderCase{"EmptyName",
+                                 true,
+                                 "[Settings]\r\nName=\r\n",
+                                 {"[t] Checking update...", "[t] Can't found player name!",
+                                  "Please do not use 'Empty' names!", "Press any key exit!"},
+                                 "0\r\n",
+                                 true},
+                      FolderCase{"NoSettingsSection",
+                                 true,
+                                 "[Other]\r\nName=Fox\r\n",
+                                 {"[t] Checking update...", "[t] Can't found player name!",
+                                  "Please do not use 'Empty' names!", "Press any key exit!"},
+                                 "0\r\n",
+                                 true},
+                      FolderCase{"EmptyNameAndIdentityFails",
+                                 true,
+                                 "[Settings]\r\nName=\r\nLocalGame=abc\r\n",
+                                 {"[t] Checking update...", "[t] Can't Read ZuZED!", "Press Any Key Exit."},
+                                 "0\r\n",
+                                 true},
+                      FolderCase{"NoClientFolderButSpawnIni",
+                                 true,
+                                 "[Settings]\r\nName=Fox\r\n",
+                                 {"[t] Checking update...", "[t] Can't process gameplay history! Press any key exit!"},
+                                 "0\r\n",
+                                 true}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(RunStart, ProgressFileThatCannotBeCreatedEndsTheRun) {
@@ -243,7 +270,8 @@ TEST_F(RunStart, ExistingProgressFileIsLeftAsItIs) {
 TEST(RunStartTls, TrustsTheRunsCertificatesOnly) {
   TestSupport::TempDir certs;
   TestSupport::MakeTestCertificate(certs.Path(), "server");
-  RankingServer server({.ExtraArgs = {}, .TlsCert = certs.Path() / "server.crt", .TlsKey = certs.Path() / "server.key"});
+  RankingServer server(
+      {.ExtraArgs = {}, .TlsCert = certs.Path() / "server.crt", .TlsKey = certs.Path() / "server.key"});
   ASSERT_EQ(server.BaseUrl().rfind("https://", 0), 0u);
 
   GameFolder untrusting(server.BaseUrl());
@@ -258,9 +286,9 @@ TEST(RunStartTls, TrustsTheRunsCertificatesOnly) {
   std::filesystem::copy_file(certs.Path() / "server.crt", trusting.Path() / "e2e-ca-bundle.pem");
   r = trusting.Run();
   EXPECT_EQ(r.ExitCode, 0);
-  ExpectLines(r.Lines, {"[t] Checking update...",
-                        "[t] Can't read the player name from spawn.ini: Configuration file not found.",
-                        "Press any key exit!"});
+  ExpectLines(r.Lines,
+              {"[t] Checking update...", "[t] Can't read the player name from spawn.ini: Configuration file not found.",
+               "Press any key exit!"});
   EXPECT_EQ(server.RequestsTo("/ZoREzuzov/GetUploadVersion").size(), 1u) << "only the trusting run got through";
 }
 

@@ -18,13 +18,13 @@ using nlohmann::json;
 using TestSupport::DscoreMatch;
 using TestSupport::DscorePlayer;
 using TestSupport::ExpectLines;
+using TestSupport::GameFolder;
+using TestSupport::KeptMatch;
+using TestSupport::KeptMatches;
 using TestSupport::kRunEnd;
 using TestSupport::kRunHead;
 using TestSupport::kUploadFailed;
 using TestSupport::kUploadSuccess;
-using TestSupport::GameFolder;
-using TestSupport::KeptMatch;
-using TestSupport::KeptMatches;
 using TestSupport::Lines;
 using TestSupport::NicknameLines;
 using TestSupport::RankingServer;
@@ -94,25 +94,30 @@ TEST_P(RunUploadProgress, StartsWhereTheFileSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RunUploadProgress,
-    ::testing::Values(
-        ProgressCase{"Missing", std::nullopt, 0, "", "3"},
-        ProgressCase{"ZeroAsCreated", "0\r\n", 0, "", "3"},
-        ProgressCase{"One", "1", 1, "", "3"},
-        ProgressCase{"EqualToTheCount", "3\r\n", 3, "", "3"},
-        ProgressCase{"GreaterThanTheCount", "7", 0, "", "3"},
-        ProgressCase{"Negative", "-5", 0, "", "3"},
-        ProgressCase{"BlanksAndSign", " \t+2 \r\n", 2, "", "3"},
-        ProgressCase{"Utf8Mark", "\xEF\xBB\xBF" "2", 2, "", "3"},
-        ProgressCase{"Utf16Mark", std::string("\xFF\xFE" "2\0", 4), 2, "", "3"},
-        ProgressCase{"TrailingNuls", std::string("2\0\0", 3), 2, "", "3"},
-        ProgressCase{"NotANumber", "abc", -1, "Can't use the progress file uploadcfg.dat: it does not hold a number",
-                     "abc"},
-        ProgressCase{"Empty", "", -1, "Can't use the progress file uploadcfg.dat: it does not hold a number", ""},
-        ProgressCase{"DecimalPoint", "1.0", -1,
-                     "Can't use the progress file uploadcfg.dat: it does not hold a number", "1.0"},
-        ProgressCase{"OutOfRange", "2147483648", -1,
-                     "Can't use the progress file uploadcfg.dat: its number is outside the 32-bit range",
-                     "2147483648"}),
+    ::testing::Values(ProgressCase{"Missing", std::nullopt, 0, "", "3"},
+                      ProgressCase{"ZeroAsCreated", "0\r\n", 0, "", "3"}, ProgressCase{"One", "1", 1, "", "3"},
+                      ProgressCase{"EqualToTheCount", "3\r\n", 3, "", "3"},
+                      ProgressCase{"GreaterThanTheCount", "7", 0, "", "3"}, ProgressCase{"Negative", "-5", 0, "", "3"},
+                      ProgressCase{"BlanksAndSign", " \t+2 \r\n", 2, "", "3"},
+                      ProgressCase{"Utf8Mark",
+                                   "\xEF\xBB\xBF"
+                                   "2",
+                                   2, "", "3"},
+                      ProgressCase{"Utf16Mark",
+                                   std::string("\xFF\xFE"
+                                               "2\0",
+                                               4),
+                                   2, "", "3"},
+                      ProgressCase{"TrailingNuls", std::string("2\0\0", 3), 2, "", "3"},
+                      ProgressCase{"NotANumber", "abc", -1,
+                                   "Can't use the progress file uploadcfg.dat: it does not hold a number", "abc"},
+                      ProgressCase{"Empty", "", -1,
+                                   "Can't use the progress file uploadcfg.dat: it does not hold a number", ""},
+                      ProgressCase{"DecimalPoint", "1.0", -1,
+                                   "Can't use the progress file uploadcfg.dat: it does not hold a number", "1.0"},
+                      ProgressCase{"OutOfRange", "2147483648", -1,
+                                   "Can't use the progress file uploadcfg.dat: its number is outside the 32-bit range",
+                                   "2147483648"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(RunUpload, NoKeptMatchLeavesTheProgressFileAlone) {
@@ -166,7 +171,11 @@ TEST_F(RunUpload, SelectionThresholds) {
 
 TEST_F(RunUpload, NamesVersionAndModeAreCleanedBeforeUpload) {
   DscoreMatch m = KeptMatch(1);
-  m.GameVersion = std::string("\0" "1.\0" "2\0\0\0", 8);
+  m.GameVersion = std::string(
+      "\0"
+      "1.\0"
+      "2\0\0\0",
+      8);
   m.Players[0].Name = u"Big Fox_";
   for (const char16_t* name : {u"", u"_", u"__", u"a___", u"a\\b", u"a_\\", u"\\\\", u"\u00e9t\u00e9"}) {
     DscorePlayer p;
@@ -185,8 +194,8 @@ TEST_F(RunUpload, NamesVersionAndModeAreCleanedBeforeUpload) {
   const json sent = json::parse(form[2].second);
   std::vector<std::string> names;
   for (const auto& p : sent[0]["Players"]) names.push_back(p["Name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"Big Fox", "nullnameplayer", "_", "_", "a", "ab", "a_", "",
-                                             "\u00e9t\u00e9"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Big Fox", "nullnameplayer", "_", "_", "a", "ab", "a_", "", "\u00e9t\u00e9"}));
   EXPECT_EQ(sent[0]["GameVersion"], "1.2");
   EXPECT_EQ(sent[0]["GameMode"], "\u5E38\u89C4\u4F5C\u6218");
   EXPECT_EQ(sent[1]["GameMode"], "Unknown Mode");
@@ -256,28 +265,34 @@ TEST_P(RunUploadAnswer, ReportedAndTheRunGoesOn) {
   EXPECT_EQ(folder_.Progress(), "2") << "the progress is stored whatever the upload did";
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Answers, RunUploadAnswer,
     ::testing::Values(
         AnswerCase{"Ok", {{"status", 200}, {"body", "thanks"}}, kUploadSuccess},
-        AnswerCase{"OkWithUnreadableBody", {{"status", 200}, {"content_type", "text/plain; charset=no-such"}},
-                   kUploadSuccess},
-        AnswerCase{"CreatedIsAFailure", {{"status", 201}, {"reason", "Created"}, {"body", "saved"}},
+        AnswerCase{
+            "OkWithUnreadableBody", {{"status", 200}, {"content_type", "text/plain; charset=no-such"}}, kUploadSuccess},
+        AnswerCase{"CreatedIsAFailure",
+                   {{"status", 201}, {"reason", "Created"}, {"body", "saved"}},
                    kUploadFailed + Lines{"Created|saved"}},
         AnswerCase{"EmptyBody", {{"status", 500}}, kUploadFailed + Lines{"Internal Server Error|"}},
-        AnswerCase{"NoPhrase", {{"status", 202}, {"reason", nullptr}, {"body", "queued"}}, kUploadFailed + Lines{"|queued"}},
+        AnswerCase{
+            "NoPhrase", {{"status", 202}, {"reason", nullptr}, {"body", "queued"}}, kUploadFailed + Lines{"|queued"}},
         AnswerCase{"BodyInItsCharset",
-                   {{"status", 409}, {"reason", "Conflict"}, {"content_type", "text/plain; charset=iso-8859-1"},
+                   {{"status", 409},
+                    {"reason", "Conflict"},
+                    {"content_type", "text/plain; charset=iso-8859-1"},
                     {"body_base64", "Y2Fm6Q=="}},
                    kUploadFailed + Lines{"Conflict|caf\u00e9"}},
-        AnswerCase{"BodyOfSeveralLines", {{"status", 400}, {"reason", "Bad"}, {"body", "one\r\ntwo"}},
+        AnswerCase{"BodyOfSeveralLines",
+                   {{"status", 400}, {"reason", "Bad"}, {"body", "one\r\ntwo"}},
                    kUploadFailed + Lines{"Bad|one", "two"}},
         AnswerCase{"ControlCharacters",
                    {{"status", 400}, {"reason", "Bad\x1b[2J"}, {"body", "x\x1b]0;owned\x07y\x7f"}},
                    kUploadFailed + Lines{"Bad?[2J|x?]0;owned?y?"}},
-        AnswerCase{"UnknownCharset", {{"status", 400}, {"content_type", "text/plain; charset=no-such"}},
-                   kUploadFailed + Lines{"The character set 'no-such' named by the answer's content type is not supported."}},
+        AnswerCase{
+            "UnknownCharset",
+            {{"status", 400}, {"content_type", "text/plain; charset=no-such"}},
+            kUploadFailed + Lines{"The character set 'no-such' named by the answer's content type is not supported."}},
         AnswerCase{"NoAnswer", {{"drop", true}}, kUploadFailed + Lines{"Empty reply from server"}}),
     [](const auto& test) { return std::string(test.param.Name); });
 
@@ -329,9 +344,8 @@ TEST_F(RunUpload, FormOfOneChunkExactly) {
       "%22SawEnd%22%3Afalse%2C%22WasSpectator%22%3Afalse%2C%22Won%22%3Afalse%2C%22IsLocalPlayer%22%3Atrue%2C"
       "%22IsAI%22%3Afalse%2C%22Color%22%3A0%7D%5D%7D%5D";
   EXPECT_EQ(uploads[0]["body"], std::string("name=Big+Fox&id=") + kIdentity + "&json=" + encodedJson);
-  EXPECT_EQ(TestSupport::FormOf(uploads[0]),
-            (std::vector<std::pair<std::string, std::string>>{
-                {"name", "Big Fox"}, {"id", kIdentity}, {"json", chunkJson}}));
+  EXPECT_EQ(TestSupport::FormOf(uploads[0]), (std::vector<std::pair<std::string, std::string>>{
+                                                 {"name", "Big Fox"}, {"id", kIdentity}, {"json", chunkJson}}));
 }
 
 // Under every zone and locale of the test runs (the suite's name says so),
@@ -385,8 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RunUploadNameEncoding,
                                            NameEncodingCase{"Reserved", "x&y=z?", "x%26y%3Dz%3F"},
                                            NameEncodingCase{"Accented", "\u00e9", "%C3%A9"},
                                            NameEncodingCase{"Chinese", "\u5E38\u89C4", "%E5%B8%B8%E8%A7%84"},
-                                           NameEncodingCase{"OutsideTheBasicPlane", "\U0001F600",
-                                                            "%F0%9F%98%80"}),
+                                           NameEncodingCase{"OutsideTheBasicPlane", "\U0001F600", "%F0%9F%98%80"}),
                          [](const auto& test) { return std::string(test.param.Name); });
 
 // ---------------------------------------------------------------------------
@@ -428,7 +441,8 @@ TEST(RunConsole, EveryLineIsShownBeforeTheRequestAfterIt) {
   std::ifstream in(console, std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ExpectLines(TestSupport::ConsoleLines(all), kRunHead + NicknameLines(0, 401) + Uploading(1, 3) + kUploadSuccess +
-                                                  Uploading(2, 3) + kUploadSuccess + Uploading(3, 3) + kUploadSuccess + kRunEnd);
+                                                  Uploading(2, 3) + kUploadSuccess + Uploading(3, 3) + kUploadSuccess +
+                                                  kRunEnd);
 }
 
 }  // namespace

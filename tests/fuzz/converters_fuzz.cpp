@@ -41,8 +41,7 @@ bool SameValue(const Value& a, const Value& b) {
       return b.Get<DateTime>().Ticks() == t - t % Platform::TicksPerSecond &&
              b.Get<DateTime>().Kind() == DateTimeKind::Unspecified;
     }
-    default:
-      return a.PlainText() == b.PlainText();
+    default: return a.PlainText() == b.PlainText();
   }
 }
 
@@ -52,10 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A leading 0xFF byte marks UTF-16LE (any code units, NULs and lone
   // surrogates included); otherwise the bytes are UTF-8.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::u16string text = size > 0 && data[0] == 0xFF ? Platform::Utf16LeToUtf16(bytes.substr(1))
-                                                          : Platform::Utf8ToUtf16(bytes);
-  static const Type color =
-      Types::Enumeration(u"Fuzz.Color", {{u"Red", 0}, {u"Green", 1}, {u"Blue", -7}});
+  const std::u16string text =
+      size > 0 && data[0] == 0xFF ? Platform::Utf16LeToUtf16(bytes.substr(1)) : Platform::Utf8ToUtf16(bytes);
+  static const Type color = Types::Enumeration(u"Fuzz.Color", {{u"Red", 0}, {u"Green", 1}, {u"Blue", -7}});
   for (const Configuration::ConverterEntry& entry : Configuration::ConvertersByType()) {
     const Type target = entry.Key == Types::AnyEnumeration() ? color : entry.Key;
     const MaybeValue value = entry.Converter->TryConvertFromString(text, target);

@@ -32,9 +32,8 @@ void Check(bool condition, const char* what) {
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
     // In memory where the system offers it: the disk would be the bottleneck.
-    std::string name = std::filesystem::is_directory("/dev/shm")
-                           ? std::string("/dev/shm")
-                           : std::filesystem::temp_directory_path().string();
+    std::string name = std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                                                 : std::filesystem::temp_directory_path().string();
     name += "/quorvik-fuzz-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) std::abort();
     std::atexit([] {
@@ -91,14 +90,13 @@ void CheckMatch(const MatchStatistics& m, int32_t version) {
 
 std::string Fingerprint(const MatchStatistics& m) {
   std::ostringstream s;
-  s << m.AverageFPS << ',' << m.DateAndTime.Raw() << ',' << m.GameID << ','
-    << Platform::Utf16ToUtf8(*m.GameMode) << ',' << Platform::Utf16ToUtf8(*m.GameVersion) << ','
-    << m.LengthInSeconds << ',' << Platform::Utf16ToUtf8(*m.MapName) << ',' << m.NumberOfHumanPlayers << ','
-    << m.SawCompletion << m.IsValidForStar << ';';
+  s << m.AverageFPS << ',' << m.DateAndTime.Raw() << ',' << m.GameID << ',' << Platform::Utf16ToUtf8(*m.GameMode) << ','
+    << Platform::Utf16ToUtf8(*m.GameVersion) << ',' << m.LengthInSeconds << ',' << Platform::Utf16ToUtf8(*m.MapName)
+    << ',' << m.NumberOfHumanPlayers << ',' << m.SawCompletion << m.IsValidForStar << ';';
   for (const PlayerStatistics& p : m.Players) {
-    s << Platform::Utf16ToUtf8(*p.Name) << ',' << p.Kills << ',' << p.Losses << ',' << p.Economy << ','
-      << p.Score << ',' << p.Side << ',' << p.Team << ',' << p.AILevel << ',' << p.SawEnd << p.WasSpectator
-      << p.Won << p.IsLocalPlayer << p.IsAI << ',' << p.Color << ';';
+    s << Platform::Utf16ToUtf8(*p.Name) << ',' << p.Kills << ',' << p.Losses << ',' << p.Economy << ',' << p.Score
+      << ',' << p.Side << ',' << p.Team << ',' << p.AILevel << ',' << p.SawEnd << p.WasSpectator << p.Won
+      << p.IsLocalPlayer << p.IsAI << ',' << p.Color << ';';
   }
   return s.str();
 }

@@ -32,8 +32,8 @@ std::u16string Decode(uint8_t mode, std::string_view bytes) {
       // Code units as they come, lone surrogates included.
       std::u16string text;
       for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                             (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        text.push_back(
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
       return text;
     }
     default: return Platform::Utf8ToUtf16(bytes);
@@ -46,10 +46,8 @@ void ApplyFlags(uint8_t mode) {
   Ini::Configuration::WriteRawValues() = mode & 0x20;
   Ini::Configuration::SpacesAroundEquals() = mode & 0x40;
   // Comment characters that collide with the syntax reach the odd corners.
-  if (mode & 0x80)
-    Ini::Configuration::CommentChars() = {u'#', u';', u'"', u'[', u']', u'=', u'\\'};
-  else
-    Ini::Configuration::CommentChars() = {u'#', u';'};
+  if (mode & 0x80) Ini::Configuration::CommentChars() = {u'#', u';', u'"', u'[', u']', u'=', u'\\'};
+  else Ini::Configuration::CommentChars() = {u'#', u';'};
 }
 
 // Writes every element's text form, reads the result back, and writes that

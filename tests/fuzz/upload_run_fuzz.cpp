@@ -36,8 +36,8 @@ std::string DecodeForm(const std::string& encoded) {
       out.push_back(static_cast<char>(hi * 16 + lo));
       i += 2;
     } else {
-      const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                              c == '-' || c == '.' || c == '_' || c == '~';
+      const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                              c == '.' || c == '_' || c == '~';
       Check(unreserved);
       out.push_back(c);
     }
@@ -48,8 +48,7 @@ std::string DecodeForm(const std::string& encoded) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::u16string text =
-      Platform::Utf16LeToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::u16string text = Platform::Utf16LeToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
 
   Check(DecodeForm(Quorvik::EncodeFormText(text)) == Platform::Utf16ToUtf8(text));
 

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         UtcCase{"ny_before_repeat", "America/New_York", Ticks(2024, 11, 3, 4, 59), -4 * TicksPerHour, false},
         UtcCase{"ny_repeated_daylight", "America/New_York", Ticks(2024, 11, 3, 5, 30), -4 * TicksPerHour, true},
         UtcCase{"ny_repeated_standard", "America/New_York", Ticks(2024, 11, 3, 6, 30), -5 * TicksPerHour, false},
-        UtcCase{"st_johns", "America/St_Johns", Ticks(2024, 1, 15, 12, 0), -(3 * TicksPerHour + 30 * TicksPerMinute), false},
+        UtcCase{"st_johns", "America/St_Johns", Ticks(2024, 1, 15, 12, 0), -(3 * TicksPerHour + 30 * TicksPerMinute),
+                false},
         // Dublin's zone data flags winter as its daylight time (negative
         // saving); the summer hour before 2024-10-27 01:00 UTC is still the
         // first occurrence of the repeated hour.

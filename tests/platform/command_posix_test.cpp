@@ -49,12 +49,11 @@ TEST_P(RunCommandOutput, IsStandardOutputExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunCommandOutput,
-    testing::Values(
-        OutputCase{"line_breaks_kept", "printf '  a\\r\\r\\nb\\n\\n'", u"  a\r\r\nb\n\n"},
-        OutputCase{"nothing", "true", u""},
-        OutputCase{"utf8_decoded", "printf '\\303\\251\\342\\202\\254'", u"\u00E9\u20AC"},
-        OutputCase{"error_stream_discarded", "echo out; echo err >&2", u"out\n"},
-        OutputCase{"metacharacters_reach_the_interpreter", "echo 'a;b' | tr ';' '&'", u"a&b\n"}),
+    testing::Values(OutputCase{"line_breaks_kept", "printf '  a\\r\\r\\nb\\n\\n'", u"  a\r\r\nb\n\n"},
+                    OutputCase{"nothing", "true", u""},
+                    OutputCase{"utf8_decoded", "printf '\\303\\251\\342\\202\\254'", u"\u00E9\u20AC"},
+                    OutputCase{"error_stream_discarded", "echo out; echo err >&2", u"out\n"},
+                    OutputCase{"metacharacters_reach_the_interpreter", "echo 'a;b' | tr ';' '&'", u"a&b\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RunCommand, ACommandThatReadsTheInputCannotKeepTheInterpreterWaiting) {

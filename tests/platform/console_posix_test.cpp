@@ -87,19 +87,17 @@ TEST_P(ConsoleWaitKeyTerminal, ReadsOneKeyWithoutEnterAndEchoesItOnce) {
   }
   EXPECT_TRUE(raw) << "the wait never switched the terminal to single keys";
   EXPECT_FALSE(t.c_lflag & ECHO);
-  ASSERT_EQ(write(master, GetParam().key.data(), GetParam().key.size()),
-            static_cast<ssize_t>(GetParam().key.size()));
+  ASSERT_EQ(write(master, GetParam().key.data(), GetParam().key.size()), static_cast<ssize_t>(GetParam().key.size()));
   const std::string out = ReadUntilClosed(master, std::chrono::seconds(10));
   EXPECT_TRUE(ExitedInTime(pid, std::chrono::seconds(10)));
   close(master);
   EXPECT_EQ(out, GetParam().echo + "|returned,restored");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ConsoleWaitKeyTerminal,
-    testing::Values(KeyCase{"letter", "x", "x"}, KeyCase{"non_ascii", "\xC3\xA9", "\xC3\xA9"},
-                    KeyCase{"arrow_key_shows_nothing", "\x1B[A", ""}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ConsoleWaitKeyTerminal,
+                         testing::Values(KeyCase{"letter", "x", "x"}, KeyCase{"non_ascii", "\xC3\xA9", "\xC3\xA9"},
+                                         KeyCase{"arrow_key_shows_nothing", "\x1B[A", ""}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 enum class Input { OpenEmptyPipe, PipeWithAKey, DevNull };
 

@@ -34,10 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CivilCase{"zero", 0, {1, 1, 1, 0, 0, 0, 0}},
                     CivilCase{"max", Platform::MaxTicks, {9999, 12, 31, 23, 59, 59, 9999999}},
                     CivilCase{"unix_epoch", Platform::UnixEpochTicks, {1970, 1, 1, 0, 0, 0, 0}},
-                    CivilCase{"leap_day_2000", 630873792000000000,
-                              {2000, 2, 29, 0, 0, 0, 0}},
-                    CivilCase{"end_of_1600", 504911232000000000 - 10000,
-                              {1600, 12, 31, 23, 59, 59, 9990000}}),
+                    CivilCase{"leap_day_2000", 630873792000000000, {2000, 2, 29, 0, 0, 0, 0}},
+                    CivilCase{"end_of_1600", 504911232000000000 - 10000, {1600, 12, 31, 23, 59, 59, 9990000}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CivilRejects, OutOfRangeFields) {

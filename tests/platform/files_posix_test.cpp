@@ -27,7 +27,7 @@ std::u16string PathOf(const fs::path& p) { return Platform::U16(p.string()); }
 struct RefusedCase {
   const char* Name;
   std::function<fs::path(const TestSupport::TempDir&)> Make;  // returns the path to read
-  std::string Verb;    // the message: Verb '<path>': Reason
+  std::string Verb;                                           // the message: Verb '<path>': Reason
   std::string Reason;
 };
 
@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"FifoWithoutWriter", Fifo, "Cannot open", "Not a regular file"},
                       RefusedCase{"LinkToAnEndlessDevice", [](const auto& d) { return LinkTo(d, "/dev/urandom"); },
                                   "Cannot open", "Not a regular file"},
-                      RefusedCase{"Device", [](const auto&) { return fs::path("/dev/zero"); },
-                                  "Cannot open", "Not a regular file"},
+                      RefusedCase{"Device", [](const auto&) { return fs::path("/dev/zero"); }, "Cannot open",
+                                  "Not a regular file"},
                       RefusedCase{"Folder", [](const auto& d) { return d.Path(); }, "Cannot open", "Is a directory"},
                       // A regular file whose first read fails.
-                      RefusedCase{"ReadError", [](const auto& d) { return LinkTo(d, "/proc/self/mem"); },
-                                  "Cannot read", "Input/output error"}),
+                      RefusedCase{"ReadError", [](const auto& d) { return LinkTo(d, "/proc/self/mem"); }, "Cannot read",
+                                  "Input/output error"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(ReadAllBytes, LinkToARegularFileIsRead) {

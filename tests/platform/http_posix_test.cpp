@@ -31,9 +31,14 @@ std::u16string Url(const RankingServer& server, const std::string& path) { retur
 class NoProxyEnvironment {
  public:
   NoProxyEnvironment()
-      : a_("http_proxy", nullptr), b_("HTTP_PROXY", nullptr), c_("https_proxy", nullptr),
-        d_("HTTPS_PROXY", nullptr), e_("all_proxy", nullptr), f_("ALL_PROXY", nullptr),
-        g_("no_proxy", nullptr), h_("NO_PROXY", nullptr) {}
+      : a_("http_proxy", nullptr),
+        b_("HTTP_PROXY", nullptr),
+        c_("https_proxy", nullptr),
+        d_("HTTPS_PROXY", nullptr),
+        e_("all_proxy", nullptr),
+        f_("ALL_PROXY", nullptr),
+        g_("no_proxy", nullptr),
+        h_("NO_PROXY", nullptr) {}
 
  private:
   ScopedEnv a_, b_, c_, d_, e_, f_, g_, h_;
@@ -83,31 +88,44 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, HttpAnswer,
     ::testing::Values(
         AnswerCase{"Ok", {{"status", 200}, {"body", "1.0"}}, 200, u"OK", u"1.0"},
-        AnswerCase{"CreatedWithOwnPhrase", {{"status", 201}, {"reason", "Stored it"}, {"body", "b"}}, 201,
-                   u"Stored it", u"b"},
+        AnswerCase{
+            "CreatedWithOwnPhrase", {{"status", 201}, {"reason", "Stored it"}, {"body", "b"}}, 201, u"Stored it", u"b"},
         AnswerCase{"NothingAfterCode", {{"status", 201}, {"reason", nullptr}}, 201, u"", u""},
         AnswerCase{"EmptyPhrase", {{"status", 500}, {"reason", ""}}, 500, u"", u""},
         AnswerCase{"PhraseKeptAsSent", {{"status", 404}, {"reason", " two  blanks "}}, 404, u" two  blanks ", u""},
         AnswerCase{"Latin1Phrase", {{"status", 400}, {"reason", "caf\u00e9"}}, 400, u"caf\u00e9", u""},
-        AnswerCase{"NoContentType", {{"status", 200}, {"content_type", nullptr}, {"body", "x\u00e9"}}, 200, u"OK",
-                   u"x\u00e9"},
+        AnswerCase{
+            "NoContentType", {{"status", 200}, {"content_type", nullptr}, {"body", "x\u00e9"}}, 200, u"OK", u"x\u00e9"},
         AnswerCase{"Utf8MarkDropped",
-                   {{"status", 200}, {"content_type", nullptr}, {"body_base64", "77u/YWI="}}, 200, u"OK", u"ab"},
+                   {{"status", 200}, {"content_type", nullptr}, {"body_base64", "77u/YWI="}},
+                   200,
+                   u"OK",
+                   u"ab"},
         AnswerCase{"Utf16LeByMark",
-                   {{"status", 200}, {"content_type", "text/plain"}, {"body_base64", "//5hAGIA"}}, 200, u"OK",
+                   {{"status", 200}, {"content_type", "text/plain"}, {"body_base64", "//5hAGIA"}},
+                   200,
+                   u"OK",
                    u"ab"},
         AnswerCase{"Latin1Charset",
                    {{"status", 200}, {"content_type", "text/plain; charset=ISO-8859-1"}, {"body_base64", "6Q=="}},
-                   200, u"OK", u"\u00e9"},
+                   200,
+                   u"OK",
+                   u"\u00e9"},
         AnswerCase{"QuotedCharset",
                    {{"status", 200}, {"content_type", "text/plain; charset=\"utf-16\""}, {"body_base64", "YQBiAA=="}},
-                   200, u"OK", u"ab"},
+                   200,
+                   u"OK",
+                   u"ab"},
         AnswerCase{"Windows1252Charset",
                    {{"status", 200}, {"content_type", "text/plain;charset=windows-1252"}, {"body_base64", "gA=="}},
-                   200, u"OK", u"\u20ac"},
+                   200,
+                   u"OK",
+                   u"\u20ac"},
         AnswerCase{"InvalidUtf8Replaced",
-                   {{"status", 200}, {"content_type", "text/plain; charset=utf-8"}, {"body_base64", "Yf9i"}}, 200,
-                   u"OK", u"a\ufffdb"}),
+                   {{"status", 200}, {"content_type", "text/plain; charset=utf-8"}, {"body_base64", "Yf9i"}},
+                   200,
+                   u"OK",
+                   u"a\ufffdb"}),
     [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(HttpClientExchange, UnknownCharsetFailsOnlyWhenTheBodyIsRead) {
@@ -186,9 +204,7 @@ TEST_F(HttpClientExchange, StartedFormIsAnsweredByFinishAndSentOnce) {
   EXPECT_EQ(r.ReasonPhrase, u"Made");
   EXPECT_EQ(r.BodyBytes, "late");
   EXPECT_THROW(pending.Finish(), std::logic_error);
-  {
-    Platform::HttpClient::PendingRequest dropped = client_.StartPostForm(Url(server_, "/late"), "a=b");
-  }
+  { Platform::HttpClient::PendingRequest dropped = client_.StartPostForm(Url(server_, "/late"), "a=b"); }
   EXPECT_EQ(client_.PostForm(Url(server_, "/late"), "c=d").StatusCode, 201);
   // The dropped form may or may not have reached the server, and the
   // server may record it after the next: counted, not placed.
@@ -200,8 +216,9 @@ TEST_F(HttpClientExchange, StartedFormIsAnsweredByFinishAndSentOnce) {
 }
 
 TEST_F(HttpClientExchange, CookiesCarryOverToLaterRequests) {
-  server_.SetControl({{"routes", {{"/set", {{{"status", 200}, {"headers", {{"Set-Cookie", "session=s1; Path=/"}}}}}},
-                                  {"/next", {{{"status", 200}}}}}}});
+  server_.SetControl({{"routes",
+                       {{"/set", {{{"status", 200}, {"headers", {{"Set-Cookie", "session=s1; Path=/"}}}}}},
+                        {"/next", {{{"status", 200}}}}}}});
   client_.Get(Url(server_, "/set"));
   client_.PostForm(Url(server_, "/next"), "a=b");
   const auto requests = server_.Requests();
@@ -210,9 +227,10 @@ TEST_F(HttpClientExchange, CookiesCarryOverToLaterRequests) {
 }
 
 TEST_F(HttpClientExchange, RedirectsAreFollowedAndTheLastAnswerCounts) {
-  server_.SetControl({{"routes",
-                       {{"/old", {{{"status", 302}, {"reason", "Moved"}, {"body", "old"}, {"headers", {{"Location", "/new"}}}}}},
-                        {"/new", {{{"status", 202}, {"reason", "Fine"}, {"body", "new"}}}}}}});
+  server_.SetControl(
+      {{"routes",
+        {{"/old", {{{"status", 302}, {"reason", "Moved"}, {"body", "old"}, {"headers", {{"Location", "/new"}}}}}},
+         {"/new", {{{"status", 202}, {"reason", "Fine"}, {"body", "new"}}}}}}});
   const auto r = client_.Get(Url(server_, "/old"));
   EXPECT_EQ(r.StatusCode, 202);
   EXPECT_EQ(r.ReasonPhrase, u"Fine");
@@ -295,8 +313,7 @@ TEST_P(HttpProxy, ProxyVariablesInEitherCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Proxies, HttpProxy,
-    ::testing::Values(ProxyCase{"None", {}, false},
-                      ProxyCase{"UpperHttpProxy", {{"HTTP_PROXY", "$SERVER"}}, true},
+    ::testing::Values(ProxyCase{"None", {}, false}, ProxyCase{"UpperHttpProxy", {{"HTTP_PROXY", "$SERVER"}}, true},
                       ProxyCase{"LowerHttpProxy", {{"http_proxy", "$SERVER"}}, true},
                       ProxyCase{"LowerWinsOverUpper", {{"http_proxy", "$SERVER"}, {"HTTP_PROXY", "$CLOSED"}}, true},
                       ProxyCase{"AllProxy", {{"ALL_PROXY", "$SERVER"}}, true},
@@ -318,7 +335,8 @@ class HttpTls : public ::testing::Test {
 };
 
 TEST_F(HttpTls, TrustedServerWorksUntrustedOneIsRefused) {
-  RankingServer server({.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
+  RankingServer server(
+      {.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
   const std::u16string url = U16(server.BaseUrl() + "/ZoREzuzov/GetUploadVersion");
   HttpClient trusting(Cert("trusted"));
   EXPECT_EQ(trusting.Get(url).BodyText(), u"1.0.1.1-20240731");
@@ -331,7 +349,8 @@ TEST_F(HttpTls, TrustedServerWorksUntrustedOneIsRefused) {
 
 TEST_F(HttpTls, NoRedirectFromHttpsDownToHttp) {
   RankingServer plain;
-  RankingServer secure({.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
+  RankingServer secure(
+      {.ExtraArgs = {}, .TlsCert = certs_.Path() / "trusted.crt", .TlsKey = certs_.Path() / "trusted.key"});
   secure.SetControl({{"routes",
                       {{"/down", {{{"status", 302}, {"headers", {{"Location", plain.BaseUrl() + "/x"}}}}}},
                        {"/side", {{{"status", 302}, {"headers", {{"Location", secure.BaseUrl() + "/x"}}}}}},
@@ -348,7 +367,6 @@ struct StatusLineCase {
   int Code;
   std::u16string Reason;
 };
-
 
 TEST(HttpStatusLine, ReadsCodeAndPhrase) {
   const StatusLineCase cases[] = {

@@ -16,24 +16,30 @@ TEST_P(Utf8Decode, DecodesWithOneReplacementPerMaximalInvalidSubpart) {
   EXPECT_EQ(Platform::Utf8ToUtf16(GetParam().bytes), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Decode,
-    testing::Values(
-        Utf8Case{"ascii", "abc", u"abc"},
-        Utf8Case{"two_byte", "\xC3\xA9", u"\u00E9"},
-        Utf8Case{"three_byte", "\xE2\x82\xAC", u"\u20AC"},
-        Utf8Case{"four_byte_pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        Utf8Case{"lone_continuation", "a\x80" "b", u"a\uFFFDb"},
-        Utf8Case{"truncated_three_byte", "\xE2\x82" "a", u"\uFFFDa"},
-        Utf8Case{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
-        Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"truncated_four_byte_at_end", "\xF0\x9F\x98", u"\uFFFD"},
-        Utf8Case{"ff_byte", "\xFF", u"\uFFFD"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode,
+                         testing::Values(Utf8Case{"ascii", "abc", u"abc"}, Utf8Case{"two_byte", "\xC3\xA9", u"\u00E9"},
+                                         Utf8Case{"three_byte", "\xE2\x82\xAC", u"\u20AC"},
+                                         Utf8Case{"four_byte_pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                                         Utf8Case{"lone_continuation",
+                                                  "a\x80"
+                                                  "b",
+                                                  u"a\uFFFDb"},
+                                         Utf8Case{"truncated_three_byte",
+                                                  "\xE2\x82"
+                                                  "a",
+                                                  u"\uFFFDa"},
+                                         Utf8Case{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                                         Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                                         Utf8Case{"above_max", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                         Utf8Case{"truncated_four_byte_at_end", "\xF0\x9F\x98", u"\uFFFD"},
+                                         Utf8Case{"ff_byte", "\xFF", u"\uFFFD"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Utf16Encode, LoneSurrogatesBecomeReplacement) {
-  EXPECT_EQ(Platform::Utf16ToUtf8(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Platform::Utf16ToUtf8(u"a\xD800"
+                                  "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Platform::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
   EXPECT_EQ(Platform::Utf16ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
 }
@@ -91,8 +97,7 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
 TEST(Trim, WhiteSpaceIsExactlyTheUnicodeList) {
   auto listed = [](char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
   };
   for (char32_t c = 0; c <= 0xFFFF; ++c) {
     const char16_t unit = static_cast<char16_t>(c);
@@ -113,16 +118,18 @@ TEST_P(UnpairedSurrogates, BecomeReplacementWhilePairsStay) {
   EXPECT_EQ(Platform::ReplaceUnpairedSurrogates(GetParam().in), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnpairedSurrogates,
-    testing::Values(
-        SurrogateCase{"pair", u"a\U0001F600b", u"a\U0001F600b"},
-        SurrogateCase{"lone_high_at_end", u"a\xD83D", u"a\uFFFD"},
-        SurrogateCase{"lone_low_first", u"\xDE00" "a", u"\uFFFDa"},
-        SurrogateCase{"reversed_pair", u"\xDE00\xD83D", u"\uFFFD\uFFFD"},
-        SurrogateCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
-        SurrogateCase{"high_nul_low", std::u16string(u"\xD83D\0\xDE00", 3), std::u16string(u"\uFFFD\0\uFFFD", 3)}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnpairedSurrogates,
+                         testing::Values(SurrogateCase{"pair", u"a\U0001F600b", u"a\U0001F600b"},
+                                         SurrogateCase{"lone_high_at_end", u"a\xD83D", u"a\uFFFD"},
+                                         SurrogateCase{"lone_low_first",
+                                                       u"\xDE00"
+                                                       "a",
+                                                       u"\uFFFDa"},
+                                         SurrogateCase{"reversed_pair", u"\xDE00\xD83D", u"\uFFFD\uFFFD"},
+                                         SurrogateCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
+                                         SurrogateCase{"high_nul_low", std::u16string(u"\xD83D\0\xDE00", 3),
+                                                       std::u16string(u"\uFFFD\0\uFFFD", 3)}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct FieldCase {
   const char* name;
@@ -152,20 +159,22 @@ TEST_P(Utf16LeField, ReplacesUnpairedSurrogatesThenDropsEveryNul) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16LeField,
-    testing::Values(
-        FieldCase{"padded", std::u16string(u"Map\0\0\0\0\0", 8), u"Map"},
-        FieldCase{"all_nul", std::u16string(16, u'\0'), u""},
-        FieldCase{"no_padding", u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
-        FieldCase{"nul_inside", std::u16string(u"A\0B\0\0", 5), u"AB"},
-        FieldCase{"text_after_padding", std::u16string(u"A\0\0\0C", 5), u"AC"},
-        FieldCase{"pair", std::u16string(u"\U0001F600x\0", 4), u"\U0001F600x"},
-        FieldCase{"pair_at_the_end", u"abc\U0001F600", u"abc\U0001F600"},
-        FieldCase{"lone_high_then_padding", std::u16string(u"a\xD83D\0\0", 4), u"a\uFFFD"},
-        FieldCase{"lone_low_first", u"\xDE00" u"a", u"\uFFFDa"},
-        FieldCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
-        FieldCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"},
-        FieldCase{"wider_than_any_field", std::u16string(70, u'z') + std::u16string(u"\0\xD800", 2),
-                  std::u16string(70, u'z') + u"\uFFFD"}),
+    testing::Values(FieldCase{"padded", std::u16string(u"Map\0\0\0\0\0", 8), u"Map"},
+                    FieldCase{"all_nul", std::u16string(16, u'\0'), u""},
+                    FieldCase{"no_padding", u"ABCDEFGHIJKLMNOP", u"ABCDEFGHIJKLMNOP"},
+                    FieldCase{"nul_inside", std::u16string(u"A\0B\0\0", 5), u"AB"},
+                    FieldCase{"text_after_padding", std::u16string(u"A\0\0\0C", 5), u"AC"},
+                    FieldCase{"pair", std::u16string(u"\U0001F600x\0", 4), u"\U0001F600x"},
+                    FieldCase{"pair_at_the_end", u"abc\U0001F600", u"abc\U0001F600"},
+                    FieldCase{"lone_high_then_padding", std::u16string(u"a\xD83D\0\0", 4), u"a\uFFFD"},
+                    FieldCase{"lone_low_first",
+                              u"\xDE00"
+                              u"a",
+                              u"\uFFFDa"},
+                    FieldCase{"high_high_low", u"\xD83D\xD83D\xDE00", u"\uFFFD\U0001F600"},
+                    FieldCase{"pair_split_by_nul", std::u16string(u"\xD83D\0\xDE00", 3), u"\uFFFD\uFFFD"},
+                    FieldCase{"wider_than_any_field", std::u16string(70, u'z') + std::u16string(u"\0\xD800", 2),
+                              std::u16string(70, u'z') + u"\uFFFD"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Utf16LeField, OddTrailingByteBecomesReplacement) {

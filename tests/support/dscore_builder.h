@@ -50,7 +50,7 @@ struct Dscore {
   uint32_t Header = 0;           // the four bytes before the count
   std::optional<int32_t> Count;  // default: the number of Matches
   std::vector<DscoreMatch> Matches;
-  std::string Trailing;          // bytes after the last record
+  std::string Trailing;  // bytes after the last record
 };
 
 // A database of the given version holding the matches, counted exactly.
@@ -94,7 +94,8 @@ inline std::string Utf16Le(const std::u16string& text) {
 inline std::string BuildPlayer(int version, const DscorePlayer& p) {
   using namespace DscoreDetail;
   std::string out;
-  if (version > 4) Int32(out, p.Economy); else Byte(out, p.Economy);
+  if (version > 4) Int32(out, p.Economy);
+  else Byte(out, p.Economy);
   Byte(out, p.IsAI);
   Byte(out, p.IsLocalPlayer);
   Int32(out, p.Kills);

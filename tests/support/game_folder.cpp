@@ -159,7 +159,9 @@ Lines operator+(Lines a, const Lines& b) {
   return a;
 }
 
-Lines Uploading(size_t k, size_t m) { return {"[t] Uploading datas(" + std::to_string(k) + "/" + std::to_string(m) + ")"}; }
+Lines Uploading(size_t k, size_t m) {
+  return {"[t] Uploading datas(" + std::to_string(k) + "/" + std::to_string(m) + ")"};
+}
 
 std::vector<std::string> NicknameLines(size_t start, size_t n) {
   std::vector<std::string> lines = {"[t] Processing player nicknames(0/" + std::to_string(n) + ")."};
@@ -173,7 +175,8 @@ void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::
   for (size_t i = 0; i < n; ++i) {
     const std::string a = i < actual.size() ? actual[i] : "(no line)";
     const std::string e = i < expected.size() ? expected[i] : "(no line)";
-    const bool same = e.rfind("re:", 0) == 0 && i < actual.size() ? std::regex_match(a, std::regex(e.substr(3))) : a == e;
+    const bool same =
+        e.rfind("re:", 0) == 0 && i < actual.size() ? std::regex_match(a, std::regex(e.substr(3))) : a == e;
     EXPECT_TRUE(same) << "console line " << i << "\n  actual:   " << a << "\n  expected: " << e;
     if (!same) return;  // one difference is enough to see; the rest follows from it
   }

@@ -49,12 +49,12 @@ class GameFolder {
   void AddGameExecutable();  // the gamemd.exe placeholder
   void WriteSpawnIni(const std::string& text);
   void WriteSpawnIniWithName(const std::string& name);  // [Settings] Name=...
-  void WriteDatabase(const Dscore& database);            // Client/dscore.dat
-  void WriteProgress(const std::string& bytes);          // uploadcfg.dat
+  void WriteDatabase(const Dscore& database);           // Client/dscore.dat
+  void WriteProgress(const std::string& bytes);         // uploadcfg.dat
   // A folder whose run reaches the upload: the game executable, spawn.ini
   // naming the player, a version-6 database holding the given matches.
   void PrepareUploadRun(const std::vector<DscoreMatch>& matches, const std::string& playerName = "Big Fox");
-  std::optional<std::string> Progress() const;           // uploadcfg.dat, none when missing
+  std::optional<std::string> Progress() const;  // uploadcfg.dat, none when missing
   void Write(const std::string& relative, const std::string& bytes) const { dir_.Write(relative, bytes); }
 
   // The commands the stand-ins were run with, one "name args" per line.

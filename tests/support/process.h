@@ -16,8 +16,8 @@
 namespace TestSupport {
 
 struct ProcessOptions {
-  std::vector<std::string> Args;         // Args[0] is the program's path
-  std::vector<std::string> Environment;  // "NAME=value"; the child gets only these
+  std::vector<std::string> Args;           // Args[0] is the program's path
+  std::vector<std::string> Environment;    // "NAME=value"; the child gets only these
   std::filesystem::path WorkingDirectory;  // empty: the test's own
   std::chrono::milliseconds Timeout{std::chrono::seconds(60)};
   // When set (the test runs as root), the child gives up root for this user

@@ -25,10 +25,10 @@ RankingServer::RankingServer(const RankingServerOptions& options) {
   SetControl(nlohmann::json::object());
   ProcessOptions child;
   child.Args = {"/usr/bin/python3", (SourceDir() / "tools" / "ranking_server.py").string(),
-                "--port", "0",
-                "--port-file", portFile.string(),
-                "--record", (dir_.Path() / "requests.jsonl").string(),
-                "--control", (dir_.Path() / "control.json").string()};
+                "--port",           "0",
+                "--port-file",      portFile.string(),
+                "--record",         (dir_.Path() / "requests.jsonl").string(),
+                "--control",        (dir_.Path() / "control.json").string()};
   for (const auto& a : options.ExtraArgs) child.Args.push_back(a);
   if (!options.TlsCert.empty()) {
     tls_ = true;
@@ -105,9 +105,22 @@ std::string HeaderOf(const nlohmann::json& request, const std::string& name) {
 
 void MakeTestCertificate(const std::filesystem::path& folder, const std::string& stem) {
   ProcessOptions o;
-  o.Args = {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
-            "-keyout", (folder / (stem + ".key")).string(), "-out", (folder / (stem + ".crt")).string(),
-            "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"};
+  o.Args = {"/usr/bin/openssl",
+            "req",
+            "-x509",
+            "-newkey",
+            "rsa:2048",
+            "-nodes",
+            "-keyout",
+            (folder / (stem + ".key")).string(),
+            "-out",
+            (folder / (stem + ".crt")).string(),
+            "-days",
+            "2",
+            "-subj",
+            "/CN=127.0.0.1",
+            "-addext",
+            "subjectAltName=IP:127.0.0.1"};
   o.Environment = {"PATH=/usr/bin:/bin"};
   const ProcessResult r = RunProcess(o);
   if (r.ExitCode != 0) throw std::runtime_error("openssl failed: " + r.Stderr);

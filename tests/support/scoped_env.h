@@ -15,7 +15,8 @@ inline void SetEnv(const char* name, const char* value) {
   _putenv_s(name, value ? value : "");  // an empty value removes the variable
   _tzset();
 #else
-  if (value) setenv(name, value, 1); else unsetenv(name);
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
   tzset();
 #endif
 }
@@ -82,7 +83,7 @@ class ScopedZone : public ScopedEnv {
 };
 
 // Skips the running test when the zone it asks for cannot be set here.
-#define QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone)                                                           \
+#define QUORVIK_SKIP_UNLESS_ZONE_APPLIES(zone)                                                          \
   if (!(zone).Applies())                                                                                \
     GTEST_SKIP() << "The Windows zone rules are the process's own zone: run with TZ=" << (zone).Zone(); \
   if (const char* why = TestSupport::UncheckableZone((zone).Zone())) GTEST_SKIP() << why

@@ -59,8 +59,8 @@ inline void LogCall(const wchar_t* name) {
   const auto log = Env(L"QUORVIK_STANDIN_LOG");
   if (!log || log->empty()) return;
   const std::wstring line = std::wstring(name) + L" " + ArgumentText() + L"\n";
-  const int n = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(n > 0 ? n : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), n, nullptr, nullptr);
   if (FILE* f = _wfopen(log->c_str(), L"ab")) {

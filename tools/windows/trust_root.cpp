@@ -35,9 +35,8 @@ int wmain(int argc, wchar_t** argv) {
   CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
                        nullptr, nullptr);
   const HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-  if (store == nullptr ||
-      !CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size, CERT_STORE_ADD_REPLACE_EXISTING,
-                                        nullptr)) {
+  if (store == nullptr || !CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size,
+                                                            CERT_STORE_ADD_REPLACE_EXISTING, nullptr)) {
     std::fprintf(stderr, "cannot add the certificate: error %lu\n", GetLastError());
     return 1;
   }

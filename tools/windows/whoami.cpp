@@ -23,8 +23,8 @@ int wmain() {
     Standin::Write(L"desktop-qv7h2k\\player\r\n");
     return 0;
   }
-  const std::wstring line = Standin::EnvOr(
-      L"QUORVIK_STANDIN_USERLINE", L"desktop-qv7h2k\\player S-1-5-21-3623811015-3361044348-30300820-1013");
+  const std::wstring line = Standin::EnvOr(L"QUORVIK_STANDIN_USERLINE",
+                                           L"desktop-qv7h2k\\player S-1-5-21-3623811015-3361044348-30300820-1013");
   Standin::Write(L"\r\n\r\nUSER INFORMATION\r\n----------------\r\n\r\n");
   Standin::Write(L"User Name              SID\r\n");
   Standin::Write(L"====================== =============================================\r\n");
