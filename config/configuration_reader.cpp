@@ -199,28 +199,78 @@ void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration
   ParseLines(reader, configuration, nullptr);
 }
 
+// What the line loop builds: the default section, the section being read,
+// and that section's settings, which are appended to it in one step when
+// the next head or the end of the text comes, so its list grows once.
+class ConfigurationReader::SectionsBuilder {
+ public:
+  SectionsBuilder(Configuration& configuration, Detail::LoadBlock* block)
+      : configuration_(configuration),
+        block_(block),
+        defaultSection_(MakeElement<Section>(block, kDefaultSectionName)),
+        current_(defaultSection_) {}
+
+  void AddPreCommentLine(std::u16string_view text) { preComments_.AddLine(text); }
+
+  // A section head (content: the line without its comment). Raises as
+  // ParseSection.
+  QUORVIK_HOT_PATH void AddSection(std::u16string_view content, int32_t lineNumber,
+                                   const std::optional<std::u16string_view>& comment, bool skipInline, bool skipPre) {
+    current_->settings_.AppendNew(pending_);
+    if (!defaultAppended_) {
+      configuration_.Add(defaultSection_);
+      defaultAppended_ = true;
+    }
+    current_ = MakeElement<Section>(block_, SectionNameOf(content, lineNumber));
+    if (!skipInline) SetComment(*current_, comment);
+    if (!skipPre) HandOver(*current_);
+    configuration_.Add(current_);
+  }
+
+  // A setting line (text: the line, or without its comment). Raises as
+  // ParseSetting.
+  QUORVIK_HOT_PATH void AddSetting(std::u16string_view text, int32_t lineNumber,
+                                   const std::optional<std::u16string_view>& comment, bool skipInline, bool skipPre) {
+    std::u16string_view name, value;
+    SettingPartsOf(text, lineNumber, name, value);
+    std::shared_ptr<Setting> setting = MakeElement<Setting>(block_, name, value);
+    if (!skipInline) SetComment(*setting, comment);
+    if (!skipPre) HandOver(*setting);
+    pending_.push_back(std::move(setting));
+    if (current_ == defaultSection_) defaultHasSettings_ = true;
+  }
+
+  void Finish() {
+    current_->settings_.AppendNew(pending_);
+    // A text without any section head still keeps its settings: they stay
+    // in the default section rather than vanishing.
+    if (!defaultAppended_ && defaultHasSettings_) configuration_.Add(defaultSection_);
+  }
+
+ private:
+  void HandOver(ConfigurationElement& element) {
+    preComments_.HandOver(
+        block_, [&](std::u16string_view text) { element.SetPreCommentView(text); },
+        [&](std::u16string text) { element.SetPreComment(std::move(text)); });
+  }
+  void SetComment(ConfigurationElement& element, const std::optional<std::u16string_view>& comment) {
+    if (block_) element.SetCommentView(comment);
+    else if (comment) element.SetComment(std::u16string(*comment));
+  }
+
+  Configuration& configuration_;
+  Detail::LoadBlock* block_;
+  const std::shared_ptr<Section> defaultSection_;
+  std::shared_ptr<Section> current_;
+  bool defaultAppended_ = false;
+  bool defaultHasSettings_ = false;
+  PreCommentBuffer preComments_;
+  std::vector<std::shared_ptr<Setting>> pending_;
+};
+
 QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration,
                                                       Detail::LoadBlock* block) {
-  const auto defaultSection = MakeElement<Section>(block, kDefaultSectionName);
-  std::shared_ptr<Section> current = defaultSection;
-  bool defaultAppended = false;
-  bool defaultHasSettings = false;
-  int32_t lineNumber = 0;
-  PreCommentBuffer preComments;
-  // The settings read for the current section, appended to it in one step
-  // when its last one has been read: the section's list grows once.
-  std::vector<std::shared_ptr<Setting>> pending;
-
-  auto handOver = [&](ConfigurationElement& element) {
-    preComments.HandOver(
-        block, [&](std::u16string_view text) { element.SetPreCommentView(text); },
-        [&](std::u16string text) { element.SetPreComment(std::move(text)); });
-  };
-  auto setComment = [&](ConfigurationElement& element, std::optional<std::u16string_view> comment) {
-    if (block) element.SetCommentView(comment);
-    else if (comment) element.SetComment(std::u16string(*comment));
-  };
-
+  SectionsBuilder builder(configuration, block);
   // The usual two comment characters are looked for while the line's end
   // is: a line without any needs no comment search.
   auto readLine = [&reader](std::u16string_view& line, bool& marked) {
@@ -230,6 +280,7 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Config
     return reader.ReadLine(line);
   };
 
+  int32_t lineNumber = 0;
   std::u16string_view rawLine;
   bool marked = false;
   while (readLine(rawLine, marked)) {
@@ -245,36 +296,18 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Config
     const std::optional<std::u16string_view> comment =
         marked ? ParseComment(line, commentIndex) : std::optional<std::u16string_view>();
     if (commentIndex == 0) {
-      if (!skipPre) preComments.AddLine(*comment);
+      if (!skipPre) builder.AddPreCommentLine(*comment);
       continue;
     }
     const std::u16string_view content =
         commentIndex < 0 ? line : Trim(line.substr(0, static_cast<size_t>(commentIndex)));
-
     if (content.front() == u'[') {
-      current->settings_.AppendNew(pending);
-      if (!defaultAppended) {
-        configuration.Add(defaultSection);
-        defaultAppended = true;
-      }
-      current = MakeElement<Section>(block, SectionNameOf(content, lineNumber));
-      if (!skipInline) setComment(*current, comment);
-      if (!skipPre) handOver(*current);
-      configuration.Add(current);
+      builder.AddSection(content, lineNumber, comment, skipInline, skipPre);
     } else {
-      std::u16string_view name, value;
-      SettingPartsOf(skipInline ? line : content, lineNumber, name, value);
-      std::shared_ptr<Setting> setting = MakeElement<Setting>(block, name, value);
-      if (!skipInline) setComment(*setting, comment);
-      if (!skipPre) handOver(*setting);
-      pending.push_back(std::move(setting));
-      if (current == defaultSection) defaultHasSettings = true;
+      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre);
     }
   }
-  current->settings_.AppendNew(pending);
-  // A text without any section head still keeps its settings: they stay in
-  // the default section rather than vanishing.
-  if (!defaultAppended && defaultHasSettings) configuration.Add(defaultSection);
+  builder.Finish();
 }
 
 QUORVIK_HOT_PATH std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,

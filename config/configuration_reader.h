@@ -112,6 +112,7 @@ class ConfigurationReader {
   // texts point into the lines, which must lie in the block's text; without
   // one, they own their texts.
   static void ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block);
+  class SectionsBuilder;
   static Configuration ReadInBlock(Detail::LoadBlock* block);
 };
 
