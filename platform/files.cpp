@@ -1,8 +1,7 @@
 // The parts of the files facility that are the same on every system.
-#include <filesystem>
+#include <cstdint>
 #include <limits>
 #include <string>
-#include <system_error>
 
 #include "platform/files.h"
 
@@ -13,10 +12,10 @@ std::string ReadAllBytes(std::u16string_view path) {
   // The size the file has now is only a hint (it may still grow or shrink):
   // it lets the bytes be read straight into a buffer of the right size, with
   // no growing copies; one byte more lets the end be seen without a regrowth.
-  std::error_code error;
-  const std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(std::u16string(path)), error);
+  // Asked of the open file, not of the path, which may name another by now.
+  const uint64_t hint = file.Size();
   const size_t capacity =
-      error || hint >= std::numeric_limits<size_t>::max() / 2 ? size_t{65536} : static_cast<size_t>(hint) + 1;
+      hint >= std::numeric_limits<size_t>::max() / 2 ? size_t{65536} : static_cast<size_t>(hint) + 1;
   std::string bytes(capacity, '\0');
   size_t size = 0;
   for (;;) {

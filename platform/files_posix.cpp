@@ -54,6 +54,20 @@ void CloseKeepingErrno(int fd) {
   errno = e;
 }
 
+// Opens the file for reading and examines what was opened. Non-blocking, so
+// that a FIFO without a writer does not hold the open; for a regular file the
+// flag changes nothing about reading. Returns the descriptor, or -1 with
+// errno set when the open fails; raises FileError when what was opened
+// cannot be examined.
+int OpenForReading(const std::string& native, struct stat& st) {
+  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && fstat(fd, &st) != 0) {
+    CloseKeepingErrno(fd);
+    Fail("Cannot open", native);
+  }
+  return fd;
+}
+
 // Writes all of the bytes at the descriptor's position. Returns false with
 // errno set on a write error.
 bool WriteAll(int fd, std::string_view bytes) {
@@ -162,22 +176,15 @@ bool DirectoryExists(std::u16string_view path) {
 QUORVIK_HOT_PATH bool ReadFileIfExists(std::u16string_view path, std::string& bytes) {
   if (!Nameable(path)) return false;
   const std::string native = Native(path);
-  // Non-blocking, so that a FIFO without a writer does not hold the open;
-  // for a regular file the flag changes nothing about reading.
-  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  const int fd = OpenForReading(native, st);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     // Refused: whether a regular file stands there decides between "not
     // there" and the failure to open it.
     const int e = errno;
-    struct stat st {};
     if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     Fail("Cannot open", native, e);
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    CloseKeepingErrno(fd);
-    Fail("Cannot open", native);
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
@@ -253,15 +260,10 @@ void WriteFileAtomically(std::u16string_view path, std::string_view bytes) {
 ReadOnlyFile::ReadOnlyFile(std::u16string_view path) : path_(path) {
   const std::string native = Native(path);
   if (!Nameable(path)) Fail("Cannot open", native, path.find(u'\0') != std::u16string_view::npos ? EINVAL : ENOENT);
-  // Non-blocking, so that a FIFO without a writer does not hold the open;
-  // anything but a regular file is then refused before a byte is read.
-  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) Fail("Cannot open", native);
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    CloseKeepingErrno(fd);
-    Fail("Cannot open", native);
-  }
+  const int fd = OpenForReading(native, st);
+  if (fd < 0) Fail("Cannot open", native);
+  // Anything but a regular file is refused before a byte is read.
   if (!S_ISREG(st.st_mode)) {
     close(fd);
     if (S_ISDIR(st.st_mode)) Fail("Cannot open", native, EISDIR);
