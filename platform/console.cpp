@@ -52,9 +52,7 @@ void ConsoleFlush() {
 }
 
 void ConsoleWriteLine(std::u16string_view text) {
-  LineQueue& queue = Queue();
-  queue.Text += text;
-  queue.Text += u"\r\n";
+  ConsoleQueueLine(text);
   ConsoleFlush();
 }
 
