@@ -104,11 +104,7 @@ class FieldReader : public FieldDecoding<FieldReader> {
   // the next call. Raises DatabaseEnded when the file ends first,
   // Platform::FileError on a read error.
   const uint8_t* Next(size_t size) {
-    if (filled_ - position_ >= size) {
-      const uint8_t* field = buffer_.get() + position_;
-      position_ += size;
-      return field;
-    }
+    if (const uint8_t* field = Whole(size)) return field;
     return Gather(size);
   }
 

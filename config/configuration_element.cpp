@@ -51,25 +51,11 @@ void ElementText::Set(std::optional<std::u16string> text) {
 ConfigurationElement::ConfigurationElement(std::optional<std::u16string> name) {
   if (!name || name->empty()) throw MissingArgumentException(u"name");
   name_.Set(std::move(*name));
-  comment_.Set(std::nullopt);
-  preComment_.Set(std::nullopt);
 }
 
 QUORVIK_HOT_PATH ConfigurationElement::ConfigurationElement(Detail::InLoadBlock, std::u16string_view name) {
   if (name.empty()) throw MissingArgumentException(u"name");
   name_.SetView(name);
-  comment_.Set(std::nullopt);
-  preComment_.Set(std::nullopt);
-}
-
-QUORVIK_HOT_PATH void ConfigurationElement::SetCommentView(std::optional<std::u16string_view> comment) {
-  if (comment) comment_.SetView(*comment);
-  else comment_.Set(std::nullopt);
-}
-
-QUORVIK_HOT_PATH void ConfigurationElement::SetPreCommentView(std::optional<std::u16string_view> preComment) {
-  if (preComment) preComment_.SetView(*preComment);
-  else preComment_.Set(std::nullopt);
 }
 
 }  // namespace Ini

@@ -25,7 +25,8 @@ struct InLoadBlock {};
 // copies.
 class ElementText {
  public:
-  ElementText() { Store(u"", 0, State::View); }
+  // None until set.
+  ElementText() { Store(u"", 0, State::None); }
   ElementText(const ElementText&) = delete;
   ElementText& operator=(const ElementText&) = delete;
   ~ElementText() { DropOwned(); }
@@ -135,8 +136,8 @@ class ConfigurationElement {
  private:
   friend class ConfigurationReader;
   // For the reader: comments that point into the text of the load.
-  void SetCommentView(std::optional<std::u16string_view> comment);
-  void SetPreCommentView(std::optional<std::u16string_view> preComment);
+  void SetCommentView(std::u16string_view comment) { comment_.SetView(comment); }
+  void SetPreCommentView(std::u16string_view preComment) { preComment_.SetView(preComment); }
 
   template <class T>
   friend class ElementList;

@@ -254,8 +254,9 @@ class ConfigurationReader::SectionsBuilder {
         [&](std::u16string text) { element.SetPreComment(std::move(text)); });
   }
   void SetComment(ConfigurationElement& element, const std::optional<std::u16string_view>& comment) {
-    if (block_) element.SetCommentView(comment);
-    else if (comment) element.SetComment(std::u16string(*comment));
+    if (!comment) return;
+    if (block_) element.SetCommentView(*comment);
+    else element.SetComment(std::u16string(*comment));
   }
 
   Configuration& configuration_;

@@ -46,8 +46,6 @@ class SystemCommandRunner final : public CommandRunner {
   // handle is released on every path. Raises CommandError.
   std::u16string Run(std::u16string_view commandLine) override;
 
-  const std::u16string& InterpreterPath() const { return interpreter_; }
-
  private:
   std::u16string interpreter_;
 };

@@ -17,14 +17,22 @@ namespace {
 
 constexpr char16_t kReplacement = kReplacementCharacter;
 
-void AppendCodePoint(std::u16string& out, uint32_t cp) {
+// Writes the UTF-16 code units of a scalar value (one or two) at o and
+// returns the end of what it wrote.
+inline char16_t* PutUtf16(char16_t* o, uint32_t cp) {
   if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
+    *o++ = static_cast<char16_t>(cp);
   } else {
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
+  return o;
+}
+
+void AppendCodePoint(std::u16string& out, uint32_t cp) {
+  char16_t units[2];
+  out.append(units, PutUtf16(units, cp));
 }
 
 // Decodes the sequence that begins with the non-ASCII byte p[0], of the
@@ -69,13 +77,7 @@ inline size_t DecodeSequence(const unsigned char* p, size_t rest, char16_t*& o) 
     *o++ = kReplacement;
     return j;
   }
-  if (cp < 0x10000) {
-    *o++ = static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-    *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
+  o = PutUtf16(o, cp);
   return len;
 }
 
@@ -216,20 +218,26 @@ std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
   for (size_t i = 0; i < units; ++i) out[i] = unit(i);
   size_t n = std::min(units, FirstNul(out, units));
   unsigned odd = 0;
-  for (size_t i = 0; i < n; ++i) odd |= (out[i] & 0xF800u) == 0xD800u;
+  for (size_t i = 0; i < n; ++i) odd |= IsSurrogate(out[i]);
   for (size_t i = n; i < units; ++i) odd |= out[i];
   if (odd == 0) return std::u16string(out, n);
-  // Any other field, unit by unit: pairs are judged before the NULs go.
+  // Any other field, unit by unit, compacted in place (what is written never
+  // passes what is read): pairs are judged before the NULs go.
+  const std::u16string_view field(out, units);
   n = 0;
-  for (size_t i = 0; i < units; ++i) {
-    const char16_t c = unit(i);
-    if (c == 0) continue;
-    if (IsHighSurrogate(c) && i + 1 < units && IsLowSurrogate(unit(i + 1))) {
-      out[n++] = c;
-      out[n++] = unit(++i);
-    } else {
-      out[n++] = IsSurrogate(c) ? kReplacement : c;
+  for (size_t i = 0; i < units;) {
+    if (out[i] == 0) {
+      ++i;
+      continue;
     }
+    const ScalarAt scalar = NextScalar(field, i);
+    if (scalar.Units == 2) {
+      out[n++] = out[i];
+      out[n++] = out[i + 1];
+    } else {
+      out[n++] = static_cast<char16_t>(scalar.Value);
+    }
+    i += scalar.Units;
   }
   return std::u16string(out, n);
 }

@@ -30,18 +30,12 @@ cmake --build build/bench
 # otherwise the row says that it was not measured. QUORVIK_BENCH_WINE=0 skips
 # it. The 32-bit Wine prefix is made once in build/bench/wine-prefix.
 if [ "${QUORVIK_BENCH_WINE:-1}" = 1 ]; then
-  if { [ "$(id -u)" != 0 ] || dpkg --print-foreign-architectures | grep -qx i386 ||
-       { dpkg --add-architecture i386 && apt-get update -qq; }; } &&
-     quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 &&
-     bash scripts/windows.sh build/windows >/dev/null; then
-    export WINEPREFIX="$PWD/build/bench/wine-prefix" WINEARCH=win32 WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
-    unset DISPLAY WAYLAND_DISPLAY
-    [ -d "$WINEPREFIX" ] || { timeout 180 wineboot -i >/dev/null 2>&1; timeout 30 wineserver -w || true; }
+  if quorvik_ensure_wine && bash scripts/windows.sh build/windows >/dev/null &&
+     quorvik_use_wine_prefix "$PWD/build/bench/wine-prefix"; then
     export QUORVIK_BENCH_WINDOWS_EXE="$PWD/build/windows/quorvik_e2e.exe"
     export QUORVIK_BENCH_WINDOWS_STANDINS="$PWD/build/windows/standins"
   else
-    echo "The Windows row is not measured: Wine or MinGW-w64 could not be installed or the build failed." >&2
+    echo "The Windows row is not measured: Wine or MinGW-w64 could not be installed, the build failed or the Wine prefix could not be made." >&2
   fi
 fi
 

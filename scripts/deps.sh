@@ -44,3 +44,26 @@ quorvik_require_free_port() {
     exit 1
   fi
 }
+
+# Installs MinGW-w64 and Wine for the Windows build and its runs, and the
+# packages named as arguments. Wine's 32-bit half comes from the i386
+# architecture; GnuTLS is what Wine's TLS runs on.
+quorvik_ensure_wine() {
+  if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386 && apt-get update -qq || return 1
+  fi
+  quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 "$@"
+}
+
+# Points Wine at the 32-bit prefix in the given folder, made there when it is
+# missing: quiet, with no Mono or Gecko installers (nothing here is .NET or
+# HTML) and no desktop.
+quorvik_use_wine_prefix() {
+  export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+  unset DISPLAY WAYLAND_DISPLAY
+  if [ ! -d "$WINEPREFIX" ]; then
+    timeout 180 wineboot -i >/dev/null 2>&1 || return 1
+    timeout 30 wineserver -w || true
+  fi
+}

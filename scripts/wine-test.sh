@@ -13,14 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
-# Wine's 32-bit half comes from the i386 architecture.
-if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-  apt-get update -qq
-fi
-# GnuTLS is what Wine's TLS runs on; OpenSSL makes the test certificates.
-# GoogleTest for the cross build is compiled from Debian's source package.
-quorvik_ensure_packages g++-mingw-w64-i686 mingw-w64 wine wine32 libgnutls30:i386 openssl googletest
+# OpenSSL makes the test certificates; GoogleTest for the cross build is
+# compiled from Debian's source package.
+quorvik_ensure_wine openssl googletest
 
 # The shipped executable, and beside it quorvik_e2e.exe: the same run with
 # the end-to-end main, which reads the server's address from a file beside it
@@ -44,18 +39,12 @@ if [ ! -x "$probe" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-wine.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko installers (nothing here is .NET or HTML), no desktop.
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
-unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
-  timeout 30 wineserver -k 2>/dev/null || true
+  WINEPREFIX="$work/prefix" timeout 30 wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-timeout 180 wineboot -i >/dev/null 2>&1
-timeout 30 wineserver -w || true
+quorvik_use_wine_prefix "$work/prefix"
 
 # The unit tests: all of them in UTC; then, without the slow file-writing
 # and death tests, in the zones the tests' rows name (Europe/Dublin's rows

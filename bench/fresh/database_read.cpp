@@ -19,12 +19,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/statistics_manager.h"
 #include "platform/utf.h"
+#include "tools/read_floor.h"
 
 namespace {
 
@@ -59,6 +58,11 @@ int main(int argc, char** argv) {
     // Left to the end of the process: freeing the records is not the read.
     auto* manager = new Quorvik::StatisticsManager(Platform::Utf8ToUtf16(path));
     found = manager->Matches.size();
+  } else if (mode == "whole") {
+    const Tools::FloorRead floor = Tools::ReadFloor(path);
+    if (!floor.Opened) return Fail("cannot open the file");
+    // One byte per page, so the buffer is mapped as a reader's would be.
+    for (size_t i = 0; i < floor.Got; i += 4096) found += static_cast<unsigned char>(floor.Data[i]);
   } else {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -73,16 +77,6 @@ int main(int argc, char** argv) {
       if (map == MAP_FAILED) return Fail("cannot map the file");
       found = Sum(static_cast<const unsigned char*>(map), size);
       munmap(map, size);
-    } else if (mode == "whole") {
-      std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
-      size_t got = 0;
-      while (got < size) {
-        const ssize_t n = read(fd, buffer.get() + got, size - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-      }
-      // One byte per page, so the buffer is mapped as a reader's would be.
-      for (size_t i = 0; i < got; i += 4096) found += buffer[i];
     } else {
       return Fail("unknown mode");
     }
