@@ -4,6 +4,9 @@
 // against the stand-in ranking server.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -91,20 +94,43 @@ struct VersionFailureCase {
 
 void PrintTo(const VersionFailureCase& c, std::ostream* os) { *os << c.Name; }
 
+// A loopback port that refuses connections for as long as this lives: it is
+// bound but never listened on, so no other test's server can take it meanwhile.
+class ClosedPort {
+ public:
+  ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no loopback port to hold";
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~ClosedPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
 class RunStartVersionFailure : public RunStart, public ::testing::WithParamInterface<VersionFailureCase> {};
 
 TEST_P(RunStartVersionFailure, EndsWithWhatFailed) {
   const VersionFailureCase& c = GetParam();
   std::unique_ptr<GameFolder> unreachable;
+  std::unique_ptr<ClosedPort> closed;
   const GameFolder* folder = &folder_;
   if (c.Answer.is_null()) {
-    // A port that was just free: nobody listens there.
-    int port;
-    {
-      RankingServer gone;
-      port = gone.Port();
-    }
-    unreachable = std::make_unique<GameFolder>("http://127.0.0.1:" + std::to_string(port));
+    closed = std::make_unique<ClosedPort>();
+    unreachable = std::make_unique<GameFolder>("http://127.0.0.1:" + std::to_string(closed->Port()));
     folder = unreachable.get();
   } else {
     server_.SetVersionAnswer(c.Answer);
