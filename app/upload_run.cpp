@@ -77,6 +77,11 @@ void AppendFormBytes(std::string& out, std::string_view bytes) {
   out.resize(start + static_cast<size_t>(o - first));
 }
 
+// The form up to the JSON text's value.
+std::string UploadFormHead(std::u16string_view name, std::u16string_view id) {
+  return "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=";
+}
+
 }  // namespace
 
 std::string EncodeFormText(std::u16string_view text) {
@@ -94,15 +99,14 @@ std::string EncodeFormBytes(std::string_view utf8) {
 }
 
 std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id, std::string_view json) {
-  std::string out = "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=";
+  std::string out = UploadFormHead(name, id);
   AppendFormBytes(out, json);
   return out;
 }
 
 std::string EncodeUploadForm(std::u16string_view name, std::u16string_view id,
                              std::span<const MatchStatistics* const> matches) {
-  return SourceGenerationContext::AppendFormEncoded(
-      "name=" + EncodeFormText(name) + "&id=" + EncodeFormText(id) + "&json=", matches);
+  return SourceGenerationContext::AppendFormEncoded(UploadFormHead(name, id), matches);
 }
 
 std::u16string ConsoleSafe(std::u16string_view text) {

@@ -72,8 +72,7 @@ std::string EncodeFormText(std::u16string_view text);
 // Returns UTF-8 bytes encoded for a form, byte by byte: the unreserved
 // ASCII characters of EncodeFormText as they are, a blank as "+", every other
 // byte as "%XX". For well-formed UTF-8 this is EncodeFormText of the same
-// text, without going through UTF-16; the chunk's JSON text, which is
-// printable ASCII, takes this way. The result is ASCII.
+// text, without going through UTF-16. The result is ASCII.
 std::string EncodeFormBytes(std::string_view utf8);
 
 // Returns the form of one chunk: "name=", "&id=", "&json=" with their

@@ -1,5 +1,6 @@
 // The parts of the HTTP client that do not depend on the transport: status
-// lines, standard phrases and the decoding of bodies.
+// lines, standard phrases, the decoding of bodies, and the whole form post
+// as its two halves.
 
 #include <cstdint>
 #include <utility>
@@ -162,6 +163,10 @@ std::u16string_view StandardReasonPhrase(int statusCode) {
     if (p.Code == statusCode) return p.Text;
   }
   return {};
+}
+
+HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm, const HttpBodyPolicy& body) {
+  return StartPostForm(url, std::string(encodedForm), body).Finish();
 }
 
 }  // namespace Platform

@@ -469,10 +469,6 @@ HttpResponse HttpClient::Get(std::u16string_view url, const HttpBodyPolicy& body
   return state_->Finish();
 }
 
-HttpResponse HttpClient::PostForm(std::u16string_view url, std::string_view encodedForm, const HttpBodyPolicy& body) {
-  return StartPostForm(url, std::string(encodedForm), body).Finish();
-}
-
 HttpClient::PendingRequest HttpClient::StartPostForm(std::u16string_view url, std::string encodedForm,
                                                      const HttpBodyPolicy& body) {
   state_->Start(url, &encodedForm, body);
