@@ -202,6 +202,11 @@ std::string ChunkForm(const std::vector<const MatchStatistics*>& selected, size_
   return EncodeUploadForm(player.Name, player.Id, chunk.subspan(first, count));
 }
 
+// A chunk that could not be sent or answered: the failure's own words.
+void ReportUploadFailure(const Platform::HttpError& e) {
+  Helper::Print(u"Upload Failed! Reason:\r\n" + ConsoleSafe(Platform::Utf8ToUtf16(e.what())));
+}
+
 // Sends one chunk's form; empty when sending failed, which is then reported.
 std::optional<Platform::HttpClient::PendingRequest> StartChunk(std::string form) {
   try {
@@ -210,7 +215,7 @@ std::optional<Platform::HttpClient::PendingRequest> StartChunk(std::string form)
     return Program::UploadClient().StartPostForm(Address(kUploadPath), std::move(form),
                                                  {.MaxBytes = kShownBodyLimit, .SkipBodyOf200 = true});
   } catch (const Platform::HttpError& e) {
-    Helper::Print(u"Upload Failed! Reason:\r\n" + ConsoleSafe(Platform::Utf8ToUtf16(e.what())));
+    ReportUploadFailure(e);
     return std::nullopt;
   }
 }
@@ -227,7 +232,7 @@ void FinishChunk(Platform::HttpClient::PendingRequest& request) {
                     ConsoleSafe(response.BodyText()));
     }
   } catch (const Platform::HttpError& e) {
-    Helper::Print(u"Upload Failed! Reason:\r\n" + ConsoleSafe(Platform::Utf8ToUtf16(e.what())));
+    ReportUploadFailure(e);
   }
 }
 
