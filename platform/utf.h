@@ -82,6 +82,11 @@ inline void AppendUtf8(std::string& out, char32_t scalar) {
 // sequence becomes one U+FFFD (the "maximal subpart" practice), so decoding
 // never fails.
 std::u16string Utf8ToUtf16(std::string_view bytes);
+// The same into out, which has room for bytes.size() code units (no byte
+// gives more than one); returns the number of code units written. A text
+// cut at an ASCII character, or where TrimUtf8 cut it, decodes as that part
+// of the whole text decodes.
+size_t Utf8ToUtf16(std::string_view bytes, char16_t* out);
 
 // Encodes UTF-16 as UTF-8. A surrogate code unit that is not part of a
 // high-low pair is written as U+FFFD, so encoding never fails.
@@ -134,5 +139,8 @@ bool IsWhiteSpace(char16_t c);
 
 // Removes White_Space characters from both ends.
 std::u16string_view Trim(std::u16string_view text);
+// The same for UTF-8 bytes: removes, from both ends, the byte forms of
+// White_Space characters; what is left decodes as the trimmed text would.
+std::string_view TrimUtf8(std::string_view text);
 
 }  // namespace Platform
