@@ -49,7 +49,7 @@ ConfigurationElement::ConfigurationElement(std::optional<std::u16string> name) {
 
 void ConfigurationElement::ThrowMissingName() { throw MissingArgumentException(u"name"); }
 
-ConfigurationElement::~ConfigurationElement() {
+QUORVIK_HOT_PATH ConfigurationElement::~ConfigurationElement() {
   if (comments_ == 0) return;
   if ((comments_ & kCommentsInLoad) != 0) Comments()->~TextPair();
   else delete Comments();

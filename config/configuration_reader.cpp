@@ -296,10 +296,10 @@ QUORVIK_HOT_PATH void SettingPartsOf(ViewOf<Char> line, int32_t lineNumber, View
 // start and at its end removed.
 template <class Char>
 ViewOf<Char> WithoutQuoteMarks(ViewOf<Char> text) {
-  const size_t first = text.find_first_not_of(Char('"'));
-  if (first == ViewOf<Char>::npos) return {};
-  const size_t last = text.find_last_not_of(Char('"'));
-  return text.substr(first, last - first + 1);
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == Char('"')) ++b;
+  while (e > b && text[e - 1] == Char('"')) --e;
+  return text.substr(b, e - b);
 }
 
 // The comment lines collected for the next element. The usual single line
@@ -416,7 +416,7 @@ class ConfigurationReader::SectionsBuilder {
   // A setting line (text: the line, or without its comment). Raises as
   // ParseSetting.
   QUORVIK_HOT_PATH void AddSetting(View text, int32_t lineNumber, const std::optional<View>& comment, bool skipInline,
-                                   bool skipPre) {
+                                   bool skipPre, char16_t separator) {
     View name, value;
     SettingPartsOf<Char>(text, lineNumber, name, value);
     value = WithoutQuoteMarks<Char>(value);
@@ -426,7 +426,8 @@ class ConfigurationReader::SectionsBuilder {
     const size_t nameUnits = TextOf<Char>::Decode(name, texts);
     const size_t valueUnits = TextOf<Char>::Decode(value, texts + nameUnits);
     block_->GiveBack(texts, room, nameUnits + valueUnits);
-    Setting* setting = new (block_->NextSetting()) Setting(Detail::InLoadBlock{}, texts, nameUnits, valueUnits);
+    Setting* setting =
+        new (block_->NextSetting()) Setting(Detail::InLoadBlock{}, texts, nameUnits, valueUnits, separator);
     block_->SettingMade();
     SetComments(*setting, skipInline ? std::nullopt : comment, !skipPre);
     current_->settings_.AppendHome(setting);
@@ -512,7 +513,8 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configu
     if (content.front() == Char('[')) {
       builder.AddSection(content, lineNumber, comment, skipInline, skipPre, commentChars);
     } else {
-      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre);
+      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre,
+                         Configuration::ArraySeparator());
     }
   }
   builder.Finish();

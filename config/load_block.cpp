@@ -34,7 +34,7 @@ QUORVIK_HOT_PATH LoadBlock::LoadBlock(std::string bytes)
   bytesNext_ = bytesLimit_ = reinterpret_cast<std::byte*>(bytes_.data());
 }
 
-LoadBlock::~LoadBlock() {
+QUORVIK_HOT_PATH LoadBlock::~LoadBlock() {
   for (SettingChunk& chunk : settingChunks_) {
     auto* settings = reinterpret_cast<Setting*>(chunk.Memory.get());
     for (size_t i = 0; i < chunk.Count; ++i) settings[i].Setting::~Setting();
@@ -52,14 +52,7 @@ QUORVIK_HOT_PATH void* LoadBlock::AllocateInNewChunk(size_t size, size_t alignme
   return TakeFrom(next_, chunkEnd_, size, alignment);
 }
 
-QUORVIK_HOT_PATH void LoadBlock::GiveBack(char16_t* text, size_t units, size_t used) noexcept {
-  std::byte* end = reinterpret_cast<std::byte*>(text + units);
-  const size_t unused = (units - used) * sizeof(char16_t);
-  if (end == bytesNext_) bytesNext_ -= unused;
-  else if (end == next_) next_ -= unused;
-}
-
-void LoadBlock::AddSettingChunk() {
+QUORVIK_HOT_PATH void LoadBlock::AddSettingChunk() {
   const size_t capacity = nextSettingChunk_;
   settingChunks_.reserve(settingChunks_.size() + 1);
   settingChunks_.push_back({std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(Setting)), capacity, 0});

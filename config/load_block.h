@@ -66,7 +66,12 @@ class LoadBlock {
   char16_t* AllocateText(size_t units) {
     return static_cast<char16_t*>(Allocate(units * sizeof(char16_t), alignof(char16_t)));
   }
-  void GiveBack(char16_t* text, size_t units, size_t used) noexcept;
+  void GiveBack(char16_t* text, size_t units, size_t used) noexcept {
+    std::byte* end = reinterpret_cast<std::byte*>(text + units);
+    const size_t unused = (units - used) * sizeof(char16_t);
+    if (end == bytesNext_) bytesNext_ -= unused;
+    else if (end == next_) next_ -= unused;
+  }
 
   // The memory for the next setting: right after the previous one unless a
   // chunk is full. The setting constructed there is the block's once

@@ -22,6 +22,7 @@ class Section : public ConfigurationElement {
   explicit Section(std::optional<std::u16string> name);
   // For the reader: a name in the memory of its load (load_block.h).
   Section(Detail::InLoadBlock, const char16_t* name, size_t length);
+  ~Section() override;
 
   // Appends the setting at the end. Raises MissingArgumentException naming
   // "setting" for a null setting, and ArgumentException "The specified

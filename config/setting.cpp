@@ -35,11 +35,7 @@ Setting::Setting(std::optional<std::u16string> name, std::u16string_view text) :
   storedArraySeparator_ = Configuration::ArraySeparator();
 }
 
-QUORVIK_HOT_PATH Setting::Setting(Detail::InLoadBlock tag, const char16_t* texts, size_t nameLength, size_t valueLength)
-    : ConfigurationElement(tag, texts, nameLength, valueLength) {
-  arraySizeStale_ = true;
-  storedArraySeparator_ = Configuration::ArraySeparator();
-}
+QUORVIK_HOT_PATH Setting::~Setting() = default;
 
 // A text stores what the text converter makes of it, by the converter's own
 // rule but without building a dynamic value first: the reader stores every

@@ -46,8 +46,13 @@ class Setting : public ConfigurationElement {
   template <Detail::WrappableValue T>
   Setting(std::optional<std::u16string> name, const T& value) : Setting(std::move(name), MaybeValue(ToValue(value))) {}
   // For the reader: a name at texts in its load (load_block.h) and right
-  // after it the value text as stored (quote marks already removed).
-  Setting(Detail::InLoadBlock, const char16_t* texts, size_t nameLength, size_t valueLength);
+  // after it the value text as stored (quote marks already removed); the
+  // array separator is the current one.
+  Setting(Detail::InLoadBlock tag, const char16_t* texts, size_t nameLength, size_t valueLength, char16_t separator)
+      : ConfigurationElement(tag, texts, nameLength, valueLength),
+        storedArraySeparator_(separator),
+        arraySizeStale_(true) {}
+  ~Setting() override;
 
   // The stored text of the value; never none, empty for no value.
   const std::u16string& ValueText() const { return *texts_.Optional(1); }

@@ -97,6 +97,14 @@ QUORVIK_HOT_PATH size_t Utf8ToUtf16(std::string_view bytes, char16_t* out) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t i = 0;
+  if (n < 16) {
+    // A short text (a name, a value) gains nothing from the wide loops.
+    while (i < n) {
+      if (p[i] < 0x80) *o++ = p[i++];
+      else i += DecodeSequence(p + i, n - i, o);
+    }
+    return static_cast<size_t>(o - out);
+  }
   while (i < n) {
     // Runs of ASCII, the bulk of most texts, sixteen bytes at a time where
     // the processor can widen them in one step, else eight.
@@ -331,7 +339,7 @@ inline size_t WhiteSpaceAt(const unsigned char* p, const unsigned char* end) {
 
 }  // namespace
 
-QUORVIK_HOT_PATH std::string_view TrimUtf8(std::string_view text) {
+QUORVIK_HOT_PATH std::string_view TrimUtf8Edges(std::string_view text) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* e = b + text.size();
   // ASCII blanks one test each; a longer form only where a byte of one is.

@@ -141,6 +141,17 @@ bool IsWhiteSpace(char16_t c);
 std::u16string_view Trim(std::u16string_view text);
 // The same for UTF-8 bytes: removes, from both ends, the byte forms of
 // White_Space characters; what is left decodes as the trimmed text would.
-std::string_view TrimUtf8(std::string_view text);
+std::string_view TrimUtf8Edges(std::string_view text);
+inline std::string_view TrimUtf8(std::string_view text) {
+  // ASCII blanks are removed here; a byte of a longer form at either end
+  // (the rare case) is left to the full rule.
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t b = 0, e = text.size();
+  while (b < e && blank(text[b])) ++b;
+  while (e > b && blank(text[e - 1])) --e;
+  if (b < e && (static_cast<unsigned char>(text[b]) >= 0x80 || static_cast<unsigned char>(text[e - 1]) >= 0x80))
+    return TrimUtf8Edges(text.substr(b, e - b));
+  return text.substr(b, e - b);
+}
 
 }  // namespace Platform
