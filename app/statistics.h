@@ -3,17 +3,12 @@
 // Client\dscore.dat. Members are in the order the upload JSON writes them.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "app/optional_text.h"
 #include "platform/datetime.h"
 
 namespace Quorvik {
-
-// Absent text (std::nullopt) is no text at all, written as null in JSON; it is
-// distinct from the empty text.
-using OptionalText = std::optional<std::u16string>;
 
 struct PlayerStatistics {
   OptionalText Name;

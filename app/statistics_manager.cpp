@@ -53,15 +53,19 @@ class FieldDecoding {
   bool Boolean() { return *Bytes(1) != 0; }
 
   // One character per byte; NUL characters stay.
-  std::u16string Ascii(size_t length) {
+  void Ascii(size_t length, OptionalText& text) {
     const uint8_t* b = Bytes(length);
-    return Platform::AsciiToUtf16(std::string_view(reinterpret_cast<const char*>(b), length));
+    Platform::AsciiToUnits(std::string_view(reinterpret_cast<const char*>(b), length), text.Overwrite(length).data());
   }
 
-  // UTF-16LE code units, broken surrogates replaced, then every NUL removed.
-  std::u16string Utf16(size_t units) {
+  // UTF-16LE code units (at most the scratch width), broken surrogates
+  // replaced, then every NUL removed.
+  void Utf16(size_t units, OptionalText& text) {
     const uint8_t* b = Bytes(units * 2);
-    return Platform::Utf16LeFieldToUtf16(std::string_view(reinterpret_cast<const char*>(b), units * 2));
+    char16_t decoded[Platform::kWidestFieldUnits];
+    const size_t n =
+        Platform::Utf16LeFieldToUnits(std::string_view(reinterpret_cast<const char*>(b), units * 2), decoded);
+    text = std::u16string_view(decoded, n);
   }
 
  private:
@@ -141,7 +145,7 @@ void ReadPlayer(Fields& in, int32_t version, PlayerStatistics& p) {
   p.IsLocalPlayer = in.Boolean();
   p.Kills = in.Int32();
   p.Losses = in.Int32();
-  p.Name = in.Utf16(16);
+  in.Utf16(16, p.Name);
   p.SawEnd = in.Boolean();
   p.Score = in.Int32();
   p.Side = in.ByteNumber();
@@ -169,15 +173,15 @@ size_t MatchRecordBytes(int32_t version) {
 // all the same. Raises DatabaseEnded and Platform::FileError.
 bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
   match.LengthInSeconds = in.Int32();
-  match.GameVersion = in.Ascii(8);
+  in.Ascii(8, match.GameVersion);
   const std::optional<Platform::DateTime> date = StatisticsManager::DecodeDateTime(in.UInt64());
   if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
   else match.DateAndTime = *date;
   match.SawCompletion = in.Boolean();
   const int32_t playerCount = in.ByteNumber();
   if (version > 0) match.AverageFPS = in.Int32();
-  match.MapName = in.Utf16(version > 3 ? 64 : 32);
-  match.GameMode = in.Utf16(32);
+  in.Utf16(version > 3 ? 64 : 32, match.MapName);
+  in.Utf16(32, match.GameMode);
   if (version > 2) match.GameID = in.Int32();
   if (version > 5) match.IsValidForStar = in.Boolean();
   bool localHuman = false;

@@ -206,12 +206,11 @@ namespace {
 // either a size_t or, for the widths the database uses, a
 // std::integral_constant, so that the loops have a length the compiler knows.
 template <typename UnitCount>
-std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
+size_t DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount, char16_t (&out)[kWidestFieldUnits]) {
   const size_t units = unitCount;
   const auto unit = [bytes](size_t i) {
     return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
   };
-  char16_t out[64];
   // The common field: text without surrogates, then nothing but padding.
   // Decoded whole first, then judged by loops without early exits (which the
   // compiler turns into wide operations), but for the search of the end.
@@ -220,7 +219,7 @@ std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
   unsigned odd = 0;
   for (size_t i = 0; i < n; ++i) odd |= IsSurrogate(out[i]);
   for (size_t i = n; i < units; ++i) odd |= out[i];
-  if (odd == 0) return std::u16string(out, n);
+  if (odd == 0) return n;
   // Any other field, unit by unit, compacted in place (what is written never
   // passes what is read): pairs are judged before the NULs go.
   const std::u16string_view field(out, units);
@@ -239,28 +238,32 @@ std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
     }
     i += scalar.Units;
   }
-  return std::u16string(out, n);
+  return n;
 }
 
 }  // namespace
 
+size_t Utf16LeFieldToUnits(std::string_view bytes, char16_t (&out)[kWidestFieldUnits]) {
+  const size_t units = bytes.size() / 2;
+  // The database's widths, each with loops of a known length.
+  switch (units) {
+    case 16: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 16>{}, out);
+    case 32: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 32>{}, out);
+    case 64: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 64>{}, out);
+    default: return DecodeUtf16LeField(bytes, units, out);
+  }
+}
+
 std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
   // The database's widest field is 64 code units; anything wider, or an odd
   // byte count, takes the general steps.
-  constexpr size_t kWidest = 64;
-  const size_t units = bytes.size() / 2;
-  if (bytes.size() % 2 != 0 || units > kWidest) {
+  if (bytes.size() % 2 != 0 || bytes.size() / 2 > kWidestFieldUnits) {
     std::u16string text = ReplaceUnpairedSurrogates(Utf16LeToUtf16(bytes));
     std::erase(text, u'\0');
     return text;
   }
-  // The database's widths, each with loops of a known length.
-  switch (units) {
-    case 16: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 16>{});
-    case 32: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 32>{});
-    case 64: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 64>{});
-    default: return DecodeUtf16LeField(bytes, units);
-  }
+  char16_t out[kWidestFieldUnits];
+  return std::u16string(out, Utf16LeFieldToUnits(bytes, out));
 }
 
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
@@ -274,12 +277,16 @@ std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
   return out;
 }
 
-std::u16string AsciiToUtf16(std::string_view bytes) {
-  std::u16string out(bytes.size(), u'?');
+void AsciiToUnits(std::string_view bytes, char16_t* out) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(bytes[i]);
-    if (b < 0x80) out[i] = b;
+    out[i] = b < 0x80 ? b : u'?';
   }
+}
+
+std::u16string AsciiToUtf16(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'?');
+  AsciiToUnits(bytes, out.data());
   return out;
 }
 
