@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/optional_text.h"
+#include "app/record_allocator.h"
 #include "platform/datetime.h"
 
 namespace Quorvik {
@@ -27,6 +28,9 @@ struct PlayerStatistics {
   int32_t Color = 255;
 };
 
+// The players of a match, in order.
+using PlayerList = std::vector<PlayerStatistics, RecordAllocator<PlayerStatistics>>;
+
 struct MatchStatistics {
   int32_t AverageFPS = 0;
   Platform::DateTime DateAndTime;
@@ -39,7 +43,7 @@ struct MatchStatistics {
   int32_t NumberOfHumanPlayers = 0;
   bool SawCompletion = false;
   bool IsValidForStar = true;
-  std::vector<PlayerStatistics> Players;
+  PlayerList Players;
 };
 
 }  // namespace Quorvik

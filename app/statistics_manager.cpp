@@ -61,11 +61,14 @@ class FieldDecoding {
   // UTF-16LE code units (at most the scratch width), broken surrogates
   // replaced, then every NUL removed.
   void Utf16(size_t units, OptionalText& text) {
-    const uint8_t* b = Bytes(units * 2);
+    const std::string_view field(reinterpret_cast<const char*>(Bytes(units * 2)), units * 2);
+    if (units <= OptionalText::InlineUnits) {
+      // A name: decoded where the record keeps it.
+      text.Truncate(Platform::Utf16LeFieldToUnits(field, text.Overwrite(units).data()));
+      return;
+    }
     char16_t decoded[Platform::kWidestFieldUnits];
-    const size_t n =
-        Platform::Utf16LeFieldToUnits(std::string_view(reinterpret_cast<const char*>(b), units * 2), decoded);
-    text = std::u16string_view(decoded, n);
+    text = std::u16string_view(decoded, Platform::Utf16LeFieldToUnits(field, decoded));
   }
 
  private:
@@ -222,6 +225,12 @@ void ReadMatches(FieldReader& in, int32_t version, uint64_t fileSize, std::vecto
   // The records' room is about to be filled from one end to the other.
   Platform::AdviseHugePages(matches.data() + matches.size(),
                             (matches.capacity() - matches.size()) * sizeof(MatchStatistics));
+  // The players' lists, one after another in large blocks. Sized as if the
+  // whole file were player records: more than there are, but only what is
+  // filled is ever touched.
+  const RecordBlockScope playerStorage(static_cast<size_t>(
+      std::min<uint64_t>(fileSize / PlayerRecordBytes(version), SIZE_MAX / sizeof(PlayerStatistics)) *
+      sizeof(PlayerStatistics)));
   for (int32_t record = 0; record < count; ++record) {
     // Each record is read where it is kept; a dropped one is taken off again.
     MatchStatistics& match = matches.emplace_back();

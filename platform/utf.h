@@ -108,10 +108,10 @@ std::u16string Utf16LeFieldToUtf16(std::string_view bytes);
 inline constexpr size_t kWidestFieldUnits = 64;
 
 // Decodes a field as Utf16LeFieldToUtf16 does, for an even number of bytes
-// up to 2 * kWidestFieldUnits, into out, without allocating. Returns the
-// number of code units written at the start of out (at most bytes.size() / 2);
-// the rest of out is scratch.
-size_t Utf16LeFieldToUnits(std::string_view bytes, char16_t (&out)[kWidestFieldUnits]);
+// up to 2 * kWidestFieldUnits, into out (room for bytes.size() / 2 code
+// units), without allocating. Returns the number of code units of the text,
+// which starts at out; the rest of the room is scratch.
+size_t Utf16LeFieldToUnits(std::string_view bytes, char16_t* out);
 
 // Decodes single-byte ASCII: bytes 0x00..0x7F are U+0000..U+007F, every byte
 // from 0x80 up becomes "?". One character per byte, nothing removed.
