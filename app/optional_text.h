@@ -98,7 +98,13 @@ class OptionalText {
 
   // Makes the text size code units long and returns them for the caller to
   // fill; their content is unspecified until then.
-  std::span<char16_t> Overwrite(size_t size);
+  std::span<char16_t> Overwrite(size_t size) {
+    if (tag_ != kHeap && size <= InlineUnits) {
+      tag_ = static_cast<uint8_t>(size);
+      return {units_, size};
+    }
+    return OverwriteSlow(size);
+  }
 
   friend bool operator==(const OptionalText& a, const OptionalText& b) noexcept {
     if (!a || !b) return a.has_value() == b.has_value();
@@ -151,6 +157,7 @@ class OptionalText {
     AssignSlow(text);
   }
   void AssignSlow(std::u16string_view text);
+  std::span<char16_t> OverwriteSlow(size_t size);
 
   void Release() noexcept {
     if (tag_ == kHeap) {

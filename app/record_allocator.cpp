@@ -22,7 +22,7 @@ constexpr size_t kSmallestBlock = size_t{64} << 10;
 RecordBlock* RecordBlock::Create(size_t bytes) {
   const size_t total = kHeaderBytes + bytes;
   const size_t alignment = total >= kHugePage ? kHugePage : alignof(RecordBlock);
-  void* memory = ::operator new(total, std::align_val_t{alignment});
+  void* memory = ::operator new (total, std::align_val_t{alignment});
   RecordBlock* block = new (memory) RecordBlock(bytes, alignment);
   // The block is about to be filled from one end to the other.
   Platform::AdviseHugePages(memory, total);
@@ -32,7 +32,7 @@ RecordBlock* RecordBlock::Create(size_t bytes) {
 void RecordBlock::Destroy() noexcept {
   const size_t alignment = alignment_;
   this->~RecordBlock();
-  ::operator delete(static_cast<void*>(this), std::align_val_t{alignment});
+  ::operator delete (static_cast<void*>(this), std::align_val_t{alignment});
 }
 
 RecordBlockScope::RecordBlockScope(size_t expectedBytes) noexcept {
