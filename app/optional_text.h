@@ -22,7 +22,7 @@ class OptionalText {
   static constexpr size_t InlineUnits = 19;
 
   // Absent.
-  OptionalText() noexcept = default;
+  OptionalText() noexcept {}
   OptionalText(std::nullopt_t) noexcept {}
   // A copy of text.
   OptionalText(std::u16string_view text) { Assign(text); }
