@@ -23,10 +23,11 @@ RecordBlock* RecordBlock::Create(size_t bytes) {
   const size_t total = kHeaderBytes + bytes;
   const size_t alignment = total >= kHugePage ? kHugePage : alignof(RecordBlock);
   void* memory = ::operator new (total, std::align_val_t{alignment});
-  RecordBlock* block = new (memory) RecordBlock(bytes, alignment);
-  // The block is about to be filled from one end to the other.
+  // The block is about to be filled from one end to the other. Asked before
+  // the header is written: a huge page can only back memory of which no
+  // page has been touched yet.
   Platform::AdviseHugePages(memory, total);
-  return block;
+  return new (memory) RecordBlock(bytes, alignment);
 }
 
 void RecordBlock::Destroy() noexcept {

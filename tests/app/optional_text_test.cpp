@@ -74,7 +74,9 @@ TEST_P(OptionalTextSizes, ChangesInPlace) {
 INSTANTIATE_TEST_SUITE_P(Sizes, OptionalTextSizes,
                          testing::Values(0, 1, 8, 16, OptionalText::InlineUnits, OptionalText::InlineUnits + 1, 64,
                                          300),
-                         [](const testing::TestParamInfo<size_t>& test) { return "Units" + std::to_string(test.param); });
+                         [](const testing::TestParamInfo<size_t>& test) {
+                           return "Units" + std::to_string(test.param);
+                         });
 
 TEST(OptionalText, AbsentIsNeitherEmptyNorAnyText) {
   const OptionalText absent;
