@@ -58,7 +58,7 @@ static_assert(std::adjacent_find(kGameModes.begin(), kGameModes.end(),
 const std::array<OptionalText, 25>& ChineseNames() {
   static const std::array<OptionalText, 25> names = [] {
     std::array<OptionalText, 25> result;
-    for (size_t i = 0; i < kGameModes.size(); ++i) result[i].emplace(kGameModes[i].Chinese);
+    for (size_t i = 0; i < kGameModes.size(); ++i) result[i] = kGameModes[i].Chinese;
     return result;
   }();
   return names;

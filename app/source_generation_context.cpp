@@ -33,6 +33,13 @@ JsonTypeInfo WrittenTypeInfo(JsonTypeInfoKind kind, const SourceGenerationContex
           &CreateDefault<T>, context};
 }
 
+// A text member: null when absent.
+template <class Writer>
+void WriteText(Writer& writer, const JsonEncodedText& name, const OptionalText& text) {
+  if (text) writer.WriteString(name, *text);
+  else writer.WriteNull(name);
+}
+
 }  // namespace
 
 const SourceGenerationContext& SourceGenerationContext::Default() {
@@ -134,11 +141,11 @@ void SourceGenerationContext::WriteMatch(Writer& writer, const MatchStatistics& 
   writer.WriteNumber(n.AverageFPS, match.AverageFPS);
   writer.WriteDateTime(n.DateAndTime, match.DateAndTime);
   writer.WriteNumber(n.GameID, match.GameID);
-  writer.WriteString(n.GameMode, match.GameMode);
-  writer.WriteString(n.GameVersion, match.GameVersion);
+  WriteText(writer, n.GameMode, match.GameMode);
+  WriteText(writer, n.GameVersion, match.GameVersion);
   writer.WriteNumber(n.LengthInSeconds, match.LengthInSeconds);
   writer.WriteBoolean(n.MapIsCoop, match.MapIsCoop);
-  writer.WriteString(n.MapName, match.MapName);
+  WriteText(writer, n.MapName, match.MapName);
   writer.WriteNumber(n.NumberOfHumanPlayers, match.NumberOfHumanPlayers);
   writer.WriteBoolean(n.SawCompletion, match.SawCompletion);
   writer.WriteBoolean(n.IsValidForStar, match.IsValidForStar);
@@ -166,7 +173,7 @@ template <class Writer>
 void SourceGenerationContext::WritePlayer(Writer& writer, const PlayerStatistics& player) {
   const PropertyNames& n = Default().names_;
   writer.WriteStartObject();
-  writer.WriteString(n.Name, player.Name);
+  WriteText(writer, n.Name, player.Name);
   writer.WriteNumber(n.Kills, player.Kills);
   writer.WriteNumber(n.Losses, player.Losses);
   writer.WriteNumber(n.Economy, player.Economy);

@@ -3,17 +3,13 @@
 // Client\dscore.dat. Members are in the order the upload JSON writes them.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "app/optional_text.h"
+#include "app/record_allocator.h"
 #include "platform/datetime.h"
 
 namespace Quorvik {
-
-// Absent text (std::nullopt) is no text at all, written as null in JSON; it is
-// distinct from the empty text.
-using OptionalText = std::optional<std::u16string>;
 
 struct PlayerStatistics {
   OptionalText Name;
@@ -32,6 +28,9 @@ struct PlayerStatistics {
   int32_t Color = 255;
 };
 
+// The players of a match, in order.
+using PlayerList = std::vector<PlayerStatistics, RecordAllocator<PlayerStatistics>>;
+
 struct MatchStatistics {
   int32_t AverageFPS = 0;
   Platform::DateTime DateAndTime;
@@ -44,7 +43,7 @@ struct MatchStatistics {
   int32_t NumberOfHumanPlayers = 0;
   bool SawCompletion = false;
   bool IsValidForStar = true;
-  std::vector<PlayerStatistics> Players;
+  PlayerList Players;
 };
 
 }  // namespace Quorvik

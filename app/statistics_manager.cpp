@@ -30,39 +30,53 @@ constexpr int64_t kLocalWrapBound = kTwoPow62 - Platform::TicksPerDay;
 // The file ended inside a field. Caught by ReadDatabase, which ends the list.
 struct DatabaseEnded {};
 
+// ---- Decoding a field's bytes ----
+
+int32_t Int32At(const uint8_t* b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint64_t UInt64At(const uint8_t* b) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
+  return v;
+}
+
+// One character per byte; NUL characters stay.
+void AsciiAt(const uint8_t* b, size_t length, OptionalText& text) {
+  Platform::AsciiToUnits(std::string_view(reinterpret_cast<const char*>(b), length), text.Overwrite(length).data());
+}
+
+// UTF-16LE code units (at most the scratch width), broken surrogates
+// replaced, then every NUL removed.
+void Utf16At(const uint8_t* b, size_t units, OptionalText& text) {
+  const std::string_view field(reinterpret_cast<const char*>(b), units * 2);
+  if (units <= OptionalText::InlineUnits) {
+    // A name: decoded where the record keeps it.
+    text.Truncate(Platform::Utf16LeFieldToUnits(field, text.Overwrite(units).data()));
+    return;
+  }
+  char16_t decoded[Platform::kWidestFieldUnits];
+  text = std::u16string_view(decoded, Platform::Utf16LeFieldToUnits(field, decoded));
+}
+
 // The decoding of each kind of field from its bytes, for a source of bytes
 // that hands out the next size bytes of the file through Next(size).
 template <typename Source>
 class FieldDecoding {
  public:
-  int32_t Int32() {
-    const uint8_t* b = Bytes(4);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-  }
+  int32_t Int32() { return Int32At(Bytes(4)); }
 
-  uint64_t UInt64() {
-    const uint8_t* b = Bytes(8);
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | b[i];
-    return v;
-  }
+  uint64_t UInt64() { return UInt64At(Bytes(8)); }
 
   int32_t ByteNumber() { return *Bytes(1); }
 
   bool Boolean() { return *Bytes(1) != 0; }
 
-  // One character per byte; NUL characters stay.
-  std::u16string Ascii(size_t length) {
-    const uint8_t* b = Bytes(length);
-    return Platform::AsciiToUtf16(std::string_view(reinterpret_cast<const char*>(b), length));
-  }
+  void Ascii(size_t length, OptionalText& text) { AsciiAt(Bytes(length), length, text); }
 
-  // UTF-16LE code units, broken surrogates replaced, then every NUL removed.
-  std::u16string Utf16(size_t units) {
-    const uint8_t* b = Bytes(units * 2);
-    return Platform::Utf16LeFieldToUtf16(std::string_view(reinterpret_cast<const char*>(b), units * 2));
-  }
+  void Utf16(size_t units, OptionalText& text) { Utf16At(Bytes(units * 2), units, text); }
 
  private:
   const uint8_t* Bytes(size_t size) { return static_cast<Source*>(this)->Next(size); }
@@ -141,7 +155,7 @@ void ReadPlayer(Fields& in, int32_t version, PlayerStatistics& p) {
   p.IsLocalPlayer = in.Boolean();
   p.Kills = in.Int32();
   p.Losses = in.Int32();
-  p.Name = in.Utf16(16);
+  in.Utf16(16, p.Name);
   p.SawEnd = in.Boolean();
   p.Score = in.Int32();
   p.Side = in.ByteNumber();
@@ -150,6 +164,25 @@ void ReadPlayer(Fields& in, int32_t version, PlayerStatistics& p) {
   p.WasSpectator = in.Boolean();
   p.Won = in.Boolean();
   p.AILevel = in.ByteNumber();
+}
+
+// The layout of format versions 5 and up, at fixed offsets, for a player
+// record that lies wholly in the read buffer (nearly every one).
+void ReadPlayer5(const uint8_t* r, PlayerStatistics& p) {
+  p.Economy = Int32At(r);
+  p.IsAI = r[4] != 0;
+  p.IsLocalPlayer = r[5] != 0;
+  p.Kills = Int32At(r + 6);
+  p.Losses = Int32At(r + 10);
+  Utf16At(r + 14, 16, p.Name);
+  p.SawEnd = r[46] != 0;
+  p.Score = Int32At(r + 47);
+  p.Side = r[51];
+  p.Team = r[52];
+  p.Color = r[53];
+  p.WasSpectator = r[54] != 0;
+  p.Won = r[55] != 0;
+  p.AILevel = r[56];
 }
 
 // The bytes of a player record in the given version.
@@ -162,24 +195,47 @@ size_t MatchRecordBytes(int32_t version) {
          (version > 5 ? 1u : 0u);
 }
 
+// A match record without its players in format version 6 and up.
+constexpr size_t kMatchBytes6 = 223;
+
 // Reads the next match record and its players into match, a new record.
 // Returns whether the match is kept: its date-time decodes and one of its
 // players is the local player as a human. A date-time that does not decode
 // writes the time-error status line at once; the rest of the record is read
 // all the same. Raises DatabaseEnded and Platform::FileError.
 bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
-  match.LengthInSeconds = in.Int32();
-  match.GameVersion = in.Ascii(8);
-  const std::optional<Platform::DateTime> date = StatisticsManager::DecodeDateTime(in.UInt64());
-  if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
-  else match.DateAndTime = *date;
-  match.SawCompletion = in.Boolean();
-  const int32_t playerCount = in.ByteNumber();
-  if (version > 0) match.AverageFPS = in.Int32();
-  match.MapName = in.Utf16(version > 3 ? 64 : 32);
-  match.GameMode = in.Utf16(32);
-  if (version > 2) match.GameID = in.Int32();
-  if (version > 5) match.IsValidForStar = in.Boolean();
+  std::optional<Platform::DateTime> date;
+  int32_t playerCount = 0;
+  const uint8_t* r = version > 5 ? in.Whole(kMatchBytes6) : nullptr;
+  if (r != nullptr) {
+    // Format version 6 and up, wholly in the read buffer (nearly every
+    // record): the fields at their fixed offsets.
+    match.LengthInSeconds = Int32At(r);
+    AsciiAt(r + 4, 8, match.GameVersion);
+    date = StatisticsManager::DecodeDateTime(UInt64At(r + 12));
+    if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
+    else match.DateAndTime = *date;
+    match.SawCompletion = r[20] != 0;
+    playerCount = r[21];
+    match.AverageFPS = Int32At(r + 22);
+    Utf16At(r + 26, 64, match.MapName);
+    Utf16At(r + 154, 32, match.GameMode);
+    match.GameID = Int32At(r + 218);
+    match.IsValidForStar = r[222] != 0;
+  } else {
+    match.LengthInSeconds = in.Int32();
+    in.Ascii(8, match.GameVersion);
+    date = StatisticsManager::DecodeDateTime(in.UInt64());
+    if (!date) Helper::Print(u"Removed one gameplay history. Reason: time error.");
+    else match.DateAndTime = *date;
+    match.SawCompletion = in.Boolean();
+    playerCount = in.ByteNumber();
+    if (version > 0) match.AverageFPS = in.Int32();
+    in.Utf16(version > 3 ? 64 : 32, match.MapName);
+    in.Utf16(32, match.GameMode);
+    if (version > 2) match.GameID = in.Int32();
+    if (version > 5) match.IsValidForStar = in.Boolean();
+  }
   bool localHuman = false;
   match.Players.reserve(static_cast<size_t>(playerCount));
   const size_t playerBytes = PlayerRecordBytes(version);
@@ -188,8 +244,12 @@ bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
     // Nearly every player record lies wholly in the read buffer: its fields
     // then need no test of the buffer's end each.
     if (const uint8_t* record = in.Whole(playerBytes)) {
-      RecordCursor fields(record);
-      ReadPlayer(fields, version, player);
+      if (version > 4) {
+        ReadPlayer5(record, player);
+      } else {
+        RecordCursor fields(record);
+        ReadPlayer(fields, version, player);
+      }
     } else {
       ReadPlayer(in, version, player);
     }
@@ -218,6 +278,12 @@ void ReadMatches(FieldReader& in, int32_t version, uint64_t fileSize, std::vecto
   // The records' room is about to be filled from one end to the other.
   Platform::AdviseHugePages(matches.data() + matches.size(),
                             (matches.capacity() - matches.size()) * sizeof(MatchStatistics));
+  // The players' lists, one after another in large blocks. Sized as if the
+  // whole file were player records: more than there are, but only what is
+  // filled is ever touched.
+  const RecordBlockScope playerStorage(static_cast<size_t>(
+      std::min<uint64_t>(fileSize / PlayerRecordBytes(version), SIZE_MAX / sizeof(PlayerStatistics)) *
+      sizeof(PlayerStatistics)));
   for (int32_t record = 0; record < count; ++record) {
     // Each record is read where it is kept; a dropped one is taken off again.
     MatchStatistics& match = matches.emplace_back();

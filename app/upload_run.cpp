@@ -14,7 +14,11 @@
 namespace Quorvik {
 namespace {
 
-void EraseAll(std::u16string& text, char16_t c) { text.erase(std::remove(text.begin(), text.end(), c), text.end()); }
+// Removes every c from a text that is there.
+void EraseAll(OptionalText& text, char16_t c) {
+  const std::span<char16_t> units = text.Units();
+  text.Truncate(static_cast<size_t>(std::remove(units.begin(), units.end(), c) - units.begin()));
+}
 
 }  // namespace
 
@@ -44,9 +48,10 @@ int32_t ParseProgress(std::u16string_view text, const Ini::IntegerSigns& culture
 
 void CleanPlayerName(OptionalText& name) {
   if (!name || name->empty()) name = u"nullnameplayer";
-  std::u16string& text = *name;
-  while (text.size() > 1 && text.back() == u'_') text.pop_back();
-  EraseAll(text, u'\\');
+  size_t size = name->size();
+  while (size > 1 && (*name)[size - 1] == u'_') --size;
+  name.Truncate(size);
+  EraseAll(name, u'\\');
 }
 
 bool ProcessMatch(MatchStatistics& match) {
@@ -56,7 +61,7 @@ bool ProcessMatch(MatchStatistics& match) {
     mostKills = std::max(mostKills, player.Kills);
     CleanPlayerName(player.Name);
   }
-  if (match.GameVersion) EraseAll(*match.GameVersion, u'\0');
+  if (match.GameVersion) EraseAll(match.GameVersion, u'\0');
   match.GameMode = Program::ProcessGameMode(match.GameMode);
   return mostKills >= kLeastKills && match.LengthInSeconds >= kLeastSeconds;
 }

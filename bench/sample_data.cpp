@@ -132,10 +132,10 @@ class DatabaseBytes {
   void Byte(int32_t v) { bytes_.push_back(static_cast<char>(v)); }
   void Boolean(bool v) { Byte(v ? 1 : 0); }
   // Padded with NULs to its width.
-  void Ascii(const std::u16string& text, size_t width) {
+  void Ascii(std::u16string_view text, size_t width) {
     for (size_t i = 0; i < width; ++i) Byte(i < text.size() ? static_cast<char>(text[i]) : 0);
   }
-  void Utf16(const std::u16string& text, size_t units) {
+  void Utf16(std::u16string_view text, size_t units) {
     for (size_t i = 0; i < units; ++i) {
       const char16_t c = i < text.size() ? text[i] : 0;
       Byte(c & 0xFF);

@@ -211,29 +211,6 @@ std::u16string Utf32Bytes(std::string_view bytes, bool little) {
   return out;
 }
 
-// The index of the first NUL among the first units code units of text (at
-// most 64, in an array of 64), or a value not below units where there is
-// none. Four units at a time: a unit is zero where subtracting one borrows
-// from its top bit while the unit itself had that bit clear; the lowest such
-// unit is always a true zero (borrows only travel upwards).
-size_t FirstNul(char16_t (&text)[64], size_t units) {
-  if constexpr (std::endian::native != std::endian::little) {
-    size_t n = 0;
-    while (n < units && text[n] != 0) ++n;
-    return n;
-  } else {
-    const size_t whole = (units + 3) & ~size_t{3};
-    for (size_t i = units; i < whole; ++i) text[i] = 0;
-    for (size_t w = 0; w < whole; w += 4) {
-      uint64_t x;
-      std::memcpy(&x, text + w, sizeof x);
-      const uint64_t zero = (x - 0x0001000100010001u) & ~x & 0x8000800080008000u;
-      if (zero != 0) return w + static_cast<size_t>(std::countr_zero(zero)) / 16;
-    }
-    return whole;
-  }
-}
-
 }  // namespace
 
 std::u16string Utf16LeToUtf16(std::string_view bytes) { return Utf16Bytes(bytes, true); }
@@ -243,29 +220,64 @@ std::u16string Utf32BeToUtf16(std::string_view bytes) { return Utf32Bytes(bytes,
 
 namespace {
 
-// The field decoding for a field of at most 64 code units. The count is
-// either a size_t or, for the widths the database uses, a
-// std::integral_constant, so that the loops have a length the compiler knows.
-template <typename UnitCount>
-std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
-  const size_t units = unitCount;
-  const auto unit = [bytes](size_t i) {
-    return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-  };
-  char16_t out[64];
-  // The common field: text without surrogates, then nothing but padding.
-  // Decoded whole first, then judged by loops without early exits (which the
-  // compiler turns into wide operations), but for the search of the end.
-  for (size_t i = 0; i < units; ++i) out[i] = unit(i);
-  size_t n = std::min(units, FirstNul(out, units));
-  unsigned odd = 0;
-  for (size_t i = 0; i < n; ++i) odd |= IsSurrogate(out[i]);
-  for (size_t i = n; i < units; ++i) odd |= out[i];
-  if (odd == 0) return std::u16string(out, n);
+// The marks of a field's code units, bit i for unit i (units up to 64).
+struct FieldMarks {
+  uint64_t Nul = 0;        // the unit is U+0000
+  uint64_t Surrogate = 0;  // the unit is a surrogate of either kind
+};
+
+// Copies the units of a little-endian field of at most 64 code units to out
+// and marks them.
+FieldMarks CopyAndMarkField(const char* bytes, size_t units, char16_t* out) {
+  FieldMarks marks;
+  size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    // Sixteen units at a time: their bytes go to out as they are, and one
+    // comparison each gives the NULs and the surrogates.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    for (; i + 16 <= units; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), b);
+      const auto mask = [](__m128i x, __m128i y) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(x, y))));
+      };
+      marks.Nul |= mask(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)) << i;
+      marks.Surrogate |= mask(_mm_cmpeq_epi16(_mm_and_si128(a, surrogateBits), surrogate),
+                              _mm_cmpeq_epi16(_mm_and_si128(b, surrogateBits), surrogate))
+                         << i;
+    }
+  }
+#endif
+  for (; i < units; ++i) {
+    const char16_t c =
+        static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    out[i] = c;
+    marks.Nul |= static_cast<uint64_t>(c == 0) << i;
+    marks.Surrogate |= static_cast<uint64_t>(IsSurrogate(c)) << i;
+  }
+  return marks;
+}
+
+}  // namespace
+
+size_t Utf16LeFieldToUnits(std::string_view bytes, char16_t* out) {
+  const size_t units = bytes.size() / 2;
+  const FieldMarks marks = CopyAndMarkField(bytes.data(), units, out);
+  // The common field: text without surrogates, then nothing but padding,
+  // which is already in place.
+  const uint64_t all = units == 64 ? ~uint64_t{0} : (uint64_t{1} << units) - 1;
+  if (marks.Surrogate == 0 && (marks.Nul == 0 || (marks.Nul | (marks.Nul - 1)) == all)) {
+    return marks.Nul == 0 ? units : static_cast<size_t>(std::countr_zero(marks.Nul));
+  }
   // Any other field, unit by unit, compacted in place (what is written never
   // passes what is read): pairs are judged before the NULs go.
   const std::u16string_view field(out, units);
-  n = 0;
+  size_t n = 0;
   for (size_t i = 0; i < units;) {
     if (out[i] == 0) {
       ++i;
@@ -280,28 +292,19 @@ std::u16string DecodeUtf16LeField(std::string_view bytes, UnitCount unitCount) {
     }
     i += scalar.Units;
   }
-  return std::u16string(out, n);
+  return n;
 }
-
-}  // namespace
 
 std::u16string Utf16LeFieldToUtf16(std::string_view bytes) {
   // The database's widest field is 64 code units; anything wider, or an odd
   // byte count, takes the general steps.
-  constexpr size_t kWidest = 64;
-  const size_t units = bytes.size() / 2;
-  if (bytes.size() % 2 != 0 || units > kWidest) {
+  if (bytes.size() % 2 != 0 || bytes.size() / 2 > kWidestFieldUnits) {
     std::u16string text = ReplaceUnpairedSurrogates(Utf16LeToUtf16(bytes));
     std::erase(text, u'\0');
     return text;
   }
-  // The database's widths, each with loops of a known length.
-  switch (units) {
-    case 16: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 16>{});
-    case 32: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 32>{});
-    case 64: return DecodeUtf16LeField(bytes, std::integral_constant<size_t, 64>{});
-    default: return DecodeUtf16LeField(bytes, units);
-  }
+  char16_t out[kWidestFieldUnits];
+  return std::u16string(out, Utf16LeFieldToUnits(bytes, out));
 }
 
 std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
@@ -315,12 +318,16 @@ std::u16string ReplaceUnpairedSurrogates(std::u16string_view text) {
   return out;
 }
 
-std::u16string AsciiToUtf16(std::string_view bytes) {
-  std::u16string out(bytes.size(), u'?');
+void AsciiToUnits(std::string_view bytes, char16_t* out) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(bytes[i]);
-    if (b < 0x80) out[i] = b;
+    out[i] = b < 0x80 ? b : u'?';
   }
+}
+
+std::u16string AsciiToUtf16(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'?');
+  AsciiToUnits(bytes, out.data());
   return out;
 }
 

@@ -109,9 +109,20 @@ std::u16string ReplaceUnpairedSurrogates(std::u16string_view text);
 // turn, in one pass and with one allocation at most.
 std::u16string Utf16LeFieldToUtf16(std::string_view bytes);
 
+// The widest field that Utf16LeFieldToUnits takes.
+inline constexpr size_t kWidestFieldUnits = 64;
+
+// Decodes a field as Utf16LeFieldToUtf16 does, for an even number of bytes
+// up to 2 * kWidestFieldUnits, into out (room for bytes.size() / 2 code
+// units), without allocating. Returns the number of code units of the text,
+// which starts at out; the rest of the room is scratch.
+size_t Utf16LeFieldToUnits(std::string_view bytes, char16_t* out);
+
 // Decodes single-byte ASCII: bytes 0x00..0x7F are U+0000..U+007F, every byte
 // from 0x80 up becomes "?". One character per byte, nothing removed.
 std::u16string AsciiToUtf16(std::string_view bytes);
+// The same into out, which has room for bytes.size() code units.
+void AsciiToUnits(std::string_view bytes, char16_t* out);
 
 // Decodes UTF-32 bytes; values that are not scalar values, and a trailing
 // group of fewer than four bytes, become U+FFFD.
