@@ -15,8 +15,9 @@ namespace Ini {
 namespace Detail {
 
 // Marks the constructors by which the reader makes elements whose texts are
-// views into the text of its load (see load_block.h), which the elements
-// keep alive; every other element owns its texts.
+// views into the memory of its load (see load_block.h), which the shared
+// references to those elements keep alive; every other element owns its
+// texts.
 struct InLoadBlock {};
 
 // Two texts of an element, each present or none: a name and a setting's
