@@ -1,61 +1,77 @@
 #include "config/configuration_element.h"
 
-#include <limits>
-
 #include "config/errors.h"
 #include "platform/hot_path.h"
 
 namespace Ini {
 namespace Detail {
+namespace {
 
-const std::optional<std::u16string>& ElementText::Optional() const {
-  static const std::optional<std::u16string> kNone;
-  const State state = StateOf();
-  if (state == State::None) return kNone;
-  if (state == State::View) {
-    auto* owned = new std::optional<std::u16string>(std::u16string(ViewData(), SizeOf()));
-    Store(owned, 0, State::Owned);
-  }
-  return *Owned();
+const std::optional<std::u16string> kNone;
+
+}  // namespace
+
+TextPair::OwnedTexts* TextPair::MakeOwned() const {
+  if (OwnedMode()) return Owned();
+  auto* owned = new OwnedTexts;
+  for (int k = 0; k < 2; ++k)
+    if ((bits_[k] & kPresent) != 0) owned->Texts[k].emplace(View(k));
+  Store(owned, kOwned, 0);
+  return owned;
 }
 
-QUORVIK_HOT_PATH void ElementText::SetView(std::u16string_view text) {
-  // A view's length is kept in 30 bits; a longer text (2 GB of it or more)
-  // is copied instead.
-  if (text.size() > kSizeMask) {
-    Set(std::u16string(text));
-    return;
-  }
-  DropOwned();
-  Store(text.data(), text.size(), State::View);
+const std::optional<std::u16string>& TextPair::Optional(int k) const {
+  if (!Present(k)) return kNone;
+  return MakeOwned()->Texts[k];
 }
 
-void ElementText::Set(std::u16string text) {
-  // Made before the old text goes, so that a failed allocation leaves it.
-  auto* owned = new std::optional<std::u16string>(std::move(text));
+void TextPair::SetLongViews(const char16_t* p, std::optional<size_t> first, std::optional<size_t> second) {
+  // A view's length is kept in 30 bits; longer texts (a billion code units
+  // or more) are copied instead.
+  auto owned = std::make_unique<OwnedTexts>();
+  if (first) owned->Texts[0].emplace(p, *first);
+  if (second) owned->Texts[1].emplace(p + first.value_or(0), *second);
   DropOwned();
-  Store(owned, 0, State::Owned);
+  Store(owned.release(), kOwned, 0);
 }
 
-void ElementText::Set(std::optional<std::u16string> text) {
-  if (text) {
-    Set(std::move(*text));
-    return;
-  }
-  DropOwned();
-  Store(u"", 0, State::None);
+void TextPair::Set(int k, std::optional<std::u16string> text) {
+  // Made before anything changes, so that a failed allocation leaves both.
+  MakeOwned()->Texts[k] = std::move(text);
 }
 
 }  // namespace Detail
 
 ConfigurationElement::ConfigurationElement(std::optional<std::u16string> name) {
   if (!name || name->empty()) throw MissingArgumentException(u"name");
-  name_.Set(std::move(*name));
+  texts_.Set(0, std::move(name));
 }
 
-QUORVIK_HOT_PATH ConfigurationElement::ConfigurationElement(Detail::InLoadBlock, std::u16string_view name) {
-  if (name.empty()) throw MissingArgumentException(u"name");
-  name_.SetView(name);
+void ConfigurationElement::ThrowMissingName() { throw MissingArgumentException(u"name"); }
+
+QUORVIK_HOT_PATH ConfigurationElement::~ConfigurationElement() {
+  if (comments_ == 0) return;
+  if ((comments_ & kCommentsInLoad) != 0) Comments()->~TextPair();
+  else delete Comments();
+}
+
+const std::optional<std::u16string>& ConfigurationElement::Comment() const {
+  return comments_ ? Comments()->Optional(0) : Detail::kNone;
+}
+
+const std::optional<std::u16string>& ConfigurationElement::PreComment() const {
+  return comments_ ? Comments()->Optional(1) : Detail::kNone;
+}
+
+void ConfigurationElement::SetCommentText(int k, std::optional<std::u16string> text) {
+  if (comments_ == 0) {
+    if (!text) return;
+    auto comments = std::make_unique<Detail::TextPair>();
+    comments->Set(k, std::move(text));
+    comments_ = reinterpret_cast<uintptr_t>(comments.release());
+    return;
+  }
+  Comments()->Set(k, std::move(text));
 }
 
 }  // namespace Ini

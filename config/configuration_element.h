@@ -15,72 +15,97 @@ namespace Ini {
 namespace Detail {
 
 // Marks the constructors by which the reader makes elements whose texts are
-// views into the text of its load (see load_block.h), which the elements
-// keep alive; every other element owns its texts.
+// views into the memory of its load (see load_block.h), which the shared
+// references to those elements keep alive; every other element owns its
+// texts.
 struct InLoadBlock {};
 
-// A text of an element, or none. While it is as the reader found it, it is a
-// view into the text of its load; once a caller sets it, or reads it as a
-// std::u16string, it is a string of its own. Reading it as a view never
-// copies.
-class ElementText {
+// Two texts of an element, each present or none: a name and a setting's
+// value, or an element's comment and pre-comment. While both are as the
+// reader found them they are views of text in its load, the second right
+// after the first, so one pointer serves both; once a caller sets either,
+// or reads one as a std::u16string, both become strings of their own.
+// Reading a text as a view never copies.
+class TextPair {
  public:
-  // None until set.
-  ElementText() { Store(u"", 0, State::None); }
-  ElementText(const ElementText&) = delete;
-  ElementText& operator=(const ElementText&) = delete;
-  ~ElementText() { DropOwned(); }
+  // Both none until set.
+  TextPair() { Store(nullptr, 0, 0); }
+  TextPair(const TextPair&) = delete;
+  TextPair& operator=(const TextPair&) = delete;
+  ~TextPair() { DropOwned(); }
 
-  bool Present() const { return StateOf() != State::None; }
-  std::u16string_view View() const {
-    if (StateOf() == State::Owned) return **Owned();
-    return {ViewData(), SizeOf()};
+  bool Present(int k) const {
+    if (OwnedMode()) return Owned()->Texts[k].has_value();
+    return (bits_[k] & kPresent) != 0;
   }
-  std::optional<std::u16string_view> OptionalView() const {
-    if (StateOf() == State::None) return std::nullopt;
-    return View();
+  std::u16string_view View(int k) const {
+    if (OwnedMode()) {
+      const auto& text = Owned()->Texts[k];
+      return text ? std::u16string_view(*text) : std::u16string_view();
+    }
+    const char16_t* p = ViewData();
+    return {k == 0 ? p : p + Length(0), Length(k)};
   }
-  // The text as a string (only when present); made on first use.
-  const std::u16string& String() const { return *Optional(); }
-  const std::optional<std::u16string>& Optional() const;
+  std::optional<std::u16string_view> OptionalView(int k) const {
+    if (!Present(k)) return std::nullopt;
+    return View(k);
+  }
+  // Text k as a string, or none; both become strings of their own.
+  const std::optional<std::u16string>& Optional(int k) const;
 
-  // Points into text that outlives the element (the load's text).
-  void SetView(std::u16string_view text);
-  void Set(std::u16string text);
-  void Set(std::optional<std::u16string> text);
+  // Views of text that outlives the pair: the first at p, the second right
+  // after it. Raises std::bad_alloc only for texts too long for a view
+  // (a billion code units), which are copied.
+  void SetViews(const char16_t* p, std::optional<size_t> first, std::optional<size_t> second) {
+    if (first.value_or(0) > kLengthMask || second.value_or(0) > kLengthMask) {
+      SetLongViews(p, first, second);
+      return;
+    }
+    DropOwned();
+    Store(p, first ? static_cast<uint32_t>(*first) | kPresent : 0,
+          second ? static_cast<uint32_t>(*second) | kPresent : 0);
+  }
+  // Sets text k; raises std::bad_alloc and then leaves both as they were.
+  void Set(int k, std::optional<std::u16string> text);
 
  private:
-  enum class State : uint32_t { View, None, Owned };
-  // The state takes the top two bits of the 32 that hold a view's length.
-  static constexpr unsigned kStateShift = 30;
-  static constexpr uint32_t kSizeMask = (uint32_t{1} << kStateShift) - 1;
+  struct OwnedTexts {
+    std::optional<std::u16string> Texts[2];
+  };
+  // Per text: its length in the low 30 bits, whether it is present; the
+  // first also tells whether the pointer is to strings of the pair's own.
+  static constexpr uint32_t kPresent = uint32_t{1} << 31;
+  static constexpr uint32_t kOwned = uint32_t{1} << 30;
+  static constexpr uint32_t kLengthMask = kOwned - 1;
 
-  State StateOf() const { return static_cast<State>(bits_ >> kStateShift); }
-  size_t SizeOf() const { return bits_ & kSizeMask; }
+  bool OwnedMode() const { return (bits_[0] & kOwned) != 0; }
+  size_t Length(int k) const { return bits_[k] & kLengthMask; }
   const char16_t* ViewData() const {
     const char16_t* p;
     std::memcpy(&p, pointer_, sizeof p);
     return p;
   }
-  std::optional<std::u16string>* Owned() const {
-    std::optional<std::u16string>* p;
+  OwnedTexts* Owned() const {
+    OwnedTexts* p;
     std::memcpy(&p, pointer_, sizeof p);
     return p;
   }
-  void Store(const void* pointer, size_t size, State state) const {
+  void Store(const void* pointer, uint32_t first, uint32_t second) const {
     std::memcpy(pointer_, &pointer, sizeof pointer);
-    bits_ = static_cast<uint32_t>(size) | (static_cast<uint32_t>(state) << kStateShift);
+    bits_[0] = first;
+    bits_[1] = second;
   }
+  void SetLongViews(const char16_t* p, std::optional<size_t> first, std::optional<size_t> second);
+  // Makes both texts strings of the pair's own (no change when they are).
+  OwnedTexts* MakeOwned() const;
   void DropOwned() noexcept {
-    if (StateOf() == State::Owned) delete Owned();
+    if (OwnedMode()) delete Owned();
   }
 
-  // Twelve bytes for each text of every element (on 64-bit systems): a
-  // view and a string of its own are never needed at once, so they share
-  // one pointer, kept as bytes so that it asks for no 8-byte alignment; a
-  // view's length and the state share 32 bits.
+  // Sixteen bytes on 64-bit systems; the pointer kept as bytes, so that it
+  // asks for no 8-byte alignment.
   mutable unsigned char pointer_[sizeof(void*)] = {};
-  mutable uint32_t bits_ = 0;
+  mutable uint32_t bits_[2] = {};
 };
 
 }  // namespace Detail
@@ -90,26 +115,30 @@ class ElementList;
 
 class ConfigurationElement {
  public:
-  virtual ~ConfigurationElement() = default;
+  virtual ~ConfigurationElement();
   ConfigurationElement(const ConfigurationElement&) = delete;
   ConfigurationElement& operator=(const ConfigurationElement&) = delete;
 
   // The element's name: never empty, fixed at construction.
-  const std::u16string& Name() const { return name_.String(); }
+  const std::u16string& Name() const { return *texts_.Optional(0); }
   // The same, without making a string of it.
-  std::u16string_view NameView() const { return name_.View(); }
+  std::u16string_view NameView() const { return texts_.View(0); }
 
   // The comment of the element's own line, without its comment character;
   // none when the line had none (an empty comment is present).
-  const std::optional<std::u16string>& Comment() const { return comment_.Optional(); }
-  std::optional<std::u16string_view> CommentView() const { return comment_.OptionalView(); }
-  void SetComment(std::optional<std::u16string> comment) { comment_.Set(std::move(comment)); }
+  const std::optional<std::u16string>& Comment() const;
+  std::optional<std::u16string_view> CommentView() const {
+    return comments_ ? Comments()->OptionalView(0) : std::nullopt;
+  }
+  void SetComment(std::optional<std::u16string> comment) { SetCommentText(0, std::move(comment)); }
 
   // The comment lines above the element, each without its comment
   // character, joined with CR LF; none when there were none.
-  const std::optional<std::u16string>& PreComment() const { return preComment_.Optional(); }
-  std::optional<std::u16string_view> PreCommentView() const { return preComment_.OptionalView(); }
-  void SetPreComment(std::optional<std::u16string> preComment) { preComment_.Set(std::move(preComment)); }
+  const std::optional<std::u16string>& PreComment() const;
+  std::optional<std::u16string_view> PreCommentView() const {
+    return comments_ ? Comments()->OptionalView(1) : std::nullopt;
+  }
+  void SetPreComment(std::optional<std::u16string> preComment) { SetCommentText(1, std::move(preComment)); }
 
   // Returns the element's text form: its comment lines, its own line and the
   // comment on it, as the library-wide output settings say. Raises nothing.
@@ -130,21 +159,35 @@ class ConfigurationElement {
   // Raises MissingArgumentException naming "name" when the name is none or
   // empty.
   explicit ConfigurationElement(std::optional<std::u16string> name);
-  // The same for a name in the text of a load.
-  ConfigurationElement(Detail::InLoadBlock, std::u16string_view name);
+  // The same for texts in a load: the name at texts, a setting's value (if
+  // any) right after it.
+  ConfigurationElement(Detail::InLoadBlock, const char16_t* texts, size_t nameLength,
+                       std::optional<size_t> valueLength) {
+    if (nameLength == 0) ThrowMissingName();
+    texts_.SetViews(texts, nameLength, valueLength);
+  }
+
+  // The name and, for a setting, the value text.
+  Detail::TextPair texts_;
 
  private:
   friend class ConfigurationReader;
-  // For the reader: comments that point into the text of the load.
-  void SetCommentView(std::u16string_view comment) { comment_.SetView(comment); }
-  void SetPreCommentView(std::u16string_view preComment) { preComment_.SetView(preComment); }
+  // For the reader: comments kept in the load (the pair lies in its
+  // memory, which the element only empties, never frees).
+  void AttachLoadComments(Detail::TextPair* comments) noexcept {
+    comments_ = reinterpret_cast<uintptr_t>(comments) | kCommentsInLoad;
+  }
+  Detail::TextPair* Comments() const { return reinterpret_cast<Detail::TextPair*>(comments_ & ~kCommentsInLoad); }
+  void SetCommentText(int k, std::optional<std::u16string> text);
+  [[noreturn]] static void ThrowMissingName();
 
   template <class T>
   friend class ElementList;
 
-  Detail::ElementText name_;
-  Detail::ElementText comment_;
-  Detail::ElementText preComment_;
+  static constexpr uintptr_t kCommentsInLoad = 1;
+  // The comment and pre-comment, or 0 while the element has neither: most
+  // elements have none, and pay eight bytes for them.
+  uintptr_t comments_ = 0;
   // How many lists hold this element. While it is 0 no list can hold it, so
   // appending it needs no search for a duplicate.
   mutable uint32_t listCount_ = 0;

@@ -19,11 +19,15 @@ QUORVIK_HOT_PATH Configuration Configuration::LoadFromFile(std::optional<std::u1
   std::string bytes;
   if (!Platform::ReadFileIfExists(*filename, bytes))
     throw FileNotFoundException(u"Configuration file not found.", std::u16string(*filename));
+  // A UTF-8 file is read from its bytes, whose names, values and comments
+  // alone are decoded; the bytes, done with line by line, take the first of
+  // them. Another encoding is decoded whole, the bytes let go before the
+  // text is read.
+  if (const std::optional<size_t> start = Utf8TextStart(bytes, encoding))
+    return ConfigurationReader::ReadFromUtf8(std::move(bytes), *start);
   std::u16string text = DecodeText(bytes, encoding);
-  // The elements point into the decoded text, which the read keeps. The
-  // bytes are not needed once decoded: their memory, in use already, takes
-  // the first elements, so a large file is never held three times over.
-  return ConfigurationReader::ReadFromText(std::move(text), std::move(bytes));
+  std::string().swap(bytes);
+  return ConfigurationReader::ReadFromText(std::move(text));
 }
 
 Configuration Configuration::LoadFromString(std::optional<std::u16string_view> source) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "config/errors.h"
@@ -16,14 +17,50 @@
 namespace Ini {
 namespace {
 
-constexpr char16_t kQuote = u'"';
-constexpr char16_t kBackslash = u'\\';
-constexpr std::u16string_view kCrLf = u"\r\n";
+// The name of the default section, a view into which its name stays.
 constexpr std::u16string_view kDefaultSectionName = u"$IniDefaultSection";
+
+// The two kinds of text the reader cuts lines from: UTF-16, and the UTF-8
+// bytes of a file. Every character that the rules below look for (line
+// breaks, comment characters, quote marks, backslash, brackets, '=') is
+// ASCII, and a byte below 0x80 never stands inside a longer UTF-8 form, so
+// the rules find the same places in the bytes as in the decoded text.
+template <class Char>
+struct TextOf;
+
+template <>
+struct TextOf<char16_t> {
+  using View = std::u16string_view;
+  static View Trim(View text) { return Platform::Trim(text); }
+  // Writes the text's code units at out (room for text.size()); returns
+  // how many.
+  static size_t Decode(View text, char16_t* out) {
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
+  }
+  static std::u16string String(View text) { return std::u16string(text); }
+};
+
+template <>
+struct TextOf<char> {
+  using View = std::string_view;
+  static View Trim(View text) { return Platform::TrimUtf8(text); }
+  static size_t Decode(View text, char16_t* out) { return Platform::Utf8ToUtf16(text, out); }
+  static std::u16string String(View text) { return Platform::Utf8ToUtf16(text); }
+};
+
+template <class Char>
+using ViewOf = std::basic_string_view<Char>;
+
+// A character as a UTF-16 code unit, to be compared with the comment
+// characters. Bytes are read only while every comment character is ASCII,
+// so a byte of a longer form matches none.
+inline char16_t Unit(char c) { return static_cast<unsigned char>(c); }
+inline char16_t Unit(char16_t c) { return c; }
 
 // Returns the position of the first a or b in p[start, n), or n. Every
 // character of the text passes through here (line ends, comment
-// characters), so eight are tested at once where the processor can.
+// characters), so several are tested at once where the processor can.
 QUORVIK_HOT_PATH size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
   size_t i = start;
 #if defined(__SSE2__)
@@ -34,6 +71,23 @@ QUORVIK_HOT_PATH size_t FindEither(const char16_t* p, size_t start, size_t n, ch
     const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
     if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == a || p[i] == b) return i;
+  return n;
+}
+
+QUORVIK_HOT_PATH size_t FindEither(const char* p, size_t start, size_t n, char a, char b) {
+  size_t i = start;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
   }
 #endif
   for (; i < n; ++i)
@@ -63,277 +117,417 @@ QUORVIK_HOT_PATH size_t FindLineEndOrEither(const char16_t* p, size_t start, siz
   return n;
 }
 
-bool IsCommentChar(char16_t c, const std::vector<char16_t>& commentChars) {
-  return std::find(commentChars.begin(), commentChars.end(), c) != commentChars.end();
+QUORVIK_HOT_PATH size_t FindLineEndOrEither(const char* p, size_t start, size_t n, char a, char b) {
+  size_t i = start;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vcr = _mm_set1_epi8('\r');
+  const __m128i vlf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(chunk, vcr), _mm_cmpeq_epi8(chunk, vlf)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n' || p[i] == a || p[i] == b) return i;
+  return n;
+}
+
+// Hands out the next line of text from next on (see LineReader).
+template <class Char>
+QUORVIK_HOT_PATH bool NextLine(ViewOf<Char> text, size_t& next, ViewOf<Char>& line) {
+  if (next >= text.size()) return false;
+  const size_t start = next;
+  const size_t end = FindEither(text.data(), start, text.size(), Char('\r'), Char('\n'));
+  line = text.substr(start, end - start);
+  if (end < text.size()) {
+    next = end + 1;
+    if (text[end] == Char('\r') && next < text.size() && text[next] == Char('\n')) ++next;
+  } else {
+    next = end;
+  }
+  return true;
+}
+
+// The same, and sets marked to whether the line holds a or b.
+template <class Char>
+QUORVIK_HOT_PATH bool NextLine(ViewOf<Char> text, size_t& next, ViewOf<Char>& line, bool& marked, Char a, Char b) {
+  if (next >= text.size()) return false;
+  const size_t start = next;
+  const Char* p = text.data();
+  const size_t n = text.size();
+  size_t end = FindLineEndOrEither(p, start, n, a, b);
+  marked = end < n && p[end] != Char('\r') && p[end] != Char('\n');
+  if (marked) end = FindEither(p, end + 1, n, Char('\r'), Char('\n'));
+  line = text.substr(start, end - start);
+  if (end < n) {
+    next = end + 1;
+    if (p[end] == Char('\r') && next < n && p[next] == Char('\n')) ++next;
+  } else {
+    next = end;
+  }
+  return true;
+}
+
+// The lines of a text of Char, as LineReader hands them out.
+template <class Char>
+class Lines {
+ public:
+  explicit Lines(ViewOf<Char> text) : text_(text) {}
+  bool ReadLine(ViewOf<Char>& line) { return NextLine<Char>(text_, next_, line); }
+  bool ReadLine(ViewOf<Char>& line, bool& marked, Char a, Char b) {
+    return NextLine<Char>(text_, next_, line, marked, a, b);
+  }
+
+ private:
+  ViewOf<Char> text_;
+  size_t next_ = 0;
+};
+
+// Reads a line, and whether it may hold a comment character: the usual two
+// comment characters are looked for while the line's end is, so a line
+// without any needs no comment search.
+template <class Char, class Reader>
+QUORVIK_HOT_PATH bool ReadMarkedLine(Reader& reader, ViewOf<Char>& line, bool& marked,
+                                     const std::vector<char16_t>& commentChars) {
+  if (commentChars.size() == 2)
+    return reader.ReadLine(line, marked, static_cast<Char>(commentChars[0]), static_cast<Char>(commentChars[1]));
+  marked = !commentChars.empty();
+  return reader.ReadLine(line);
+}
+
+template <class Char>
+bool IsCommentChar(Char c, const std::vector<char16_t>& commentChars) {
+  return std::find(commentChars.begin(), commentChars.end(), Unit(c)) != commentChars.end();
 }
 
 // Returns the position of the first comment character at or after start, or
 // npos. The usual list of two characters gets a loop of its own: this scan
 // touches every character of every line.
-QUORVIK_HOT_PATH size_t FindCommentChar(std::u16string_view line, size_t start,
-                                        const std::vector<char16_t>& commentChars) {
-  const char16_t* p = line.data();
+template <class Char>
+QUORVIK_HOT_PATH size_t FindCommentChar(ViewOf<Char> line, size_t start, const std::vector<char16_t>& commentChars) {
+  const Char* p = line.data();
   const size_t n = line.size();
   if (commentChars.size() == 2) {
-    const size_t i = FindEither(p, start, n, commentChars[0], commentChars[1]);
-    return i < n ? i : std::u16string_view::npos;
+    const size_t i = FindEither(p, start, n, static_cast<Char>(commentChars[0]), static_cast<Char>(commentChars[1]));
+    return i < n ? i : ViewOf<Char>::npos;
   }
   for (size_t i = start; i < n; ++i)
     if (IsCommentChar(p[i], commentChars)) return i;
-  return std::u16string_view::npos;
+  return ViewOf<Char>::npos;
 }
 
-using Platform::Trim;
+// The first and last quote marks of a line (see QuoteMarks).
+template <class Char>
+class QuoteMarksOf {
+ public:
+  explicit QuoteMarksOf(ViewOf<Char> line) : first_(line.find(Char('"'))), last_(ViewOf<Char>::npos) {
+    if (first_ != ViewOf<Char>::npos) last_ = line.rfind(Char('"'));
+  }
+  bool Enclose(size_t index) const { return first_ < index && index < last_; }
 
-// Makes an element: in the load's block, its texts views into the load's
-// text, or (without a block) on the heap, owning copies of its texts.
-template <class T, class... Texts>
-std::shared_ptr<T> MakeElement(Detail::LoadBlock* block, std::u16string_view name, Texts... texts) {
-  if (block) return std::allocate_shared<T>(Detail::BlockAllocator<T>(block), Detail::InLoadBlock{}, name, texts...);
-  return std::make_shared<T>(std::u16string(name), texts...);
+ private:
+  size_t first_;
+  size_t last_;
+};
+
+// ParseComment for a line of Char.
+template <class Char>
+QUORVIK_HOT_PATH std::optional<ViewOf<Char>> CommentOf(ViewOf<Char> line, std::ptrdiff_t& commentIndex,
+                                                       const std::vector<char16_t>& commentChars) {
+  commentIndex = -1;
+  if (commentChars.empty()) return std::nullopt;
+  // The quote marks are looked for only when a comment character turns up,
+  // so that an ordinary line is scanned once.
+  std::optional<QuoteMarksOf<Char>> quotes;
+  for (size_t i = FindCommentChar(line, 0, commentChars); i != ViewOf<Char>::npos;
+       i = FindCommentChar(line, i + 1, commentChars)) {
+    if (i > 0 && line[i - 1] == Char('\\')) return std::nullopt;
+    if (!quotes) quotes.emplace(line);
+    if (!quotes->Enclose(i)) {
+      commentIndex = static_cast<std::ptrdiff_t>(i);
+      return TextOf<Char>::Trim(line.substr(i + 1));
+    }
+  }
+  return std::nullopt;
 }
 
 // The name of a section head (comment removed). Raises as ParseSection.
-std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber);
+template <class Char>
+QUORVIK_HOT_PATH ViewOf<Char> SectionNameOf(ViewOf<Char> line, int32_t lineNumber,
+                                            const std::vector<char16_t>& commentChars) {
+  const size_t close = line.rfind(Char(']'));
+  if (close == ViewOf<Char>::npos) throw ParserException(u"closing bracket missing.", lineNumber);
+  if (close + 1 < line.size()) {
+    const ViewOf<Char> after = line.substr(close + 1);
+    const ViewOf<Char> trimmed = TextOf<Char>::Trim(after);
+    if (trimmed.empty() || !IsCommentChar(trimmed.front(), commentChars))
+      throw ParserException(u"unexpected token '" + TextOf<Char>::String(after) + u"'", lineNumber);
+  }
+  // The head starts with '[', so the last ']' stands at position 1 or later.
+  return close == 0 ? ViewOf<Char>() : TextOf<Char>::Trim(line.substr(1, close - 1));
+}
+
 // The name and value text of a setting line. Raises as ParseSetting.
-void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
-                    std::u16string_view& value);
+template <class Char>
+QUORVIK_HOT_PATH void SettingPartsOf(ViewOf<Char> line, int32_t lineNumber, ViewOf<Char>& name, ViewOf<Char>& value) {
+  size_t assign;
+  if (!line.empty() && line.front() == Char('"')) {
+    size_t close = line.find(Char('"'), 1);
+    while (close != ViewOf<Char>::npos && line[close - 1] == Char('\\')) close = line.find(Char('"'), close + 1);
+    if (close == ViewOf<Char>::npos) throw ParserException(u"closing quote mark expected.", lineNumber);
+    name = line.substr(1, close - 1);
+    assign = line.find(Char('='), close + 1);
+  } else {
+    assign = FindEither(line.data(), 0, line.size(), Char('='), Char('='));
+    if (assign == line.size()) assign = ViewOf<Char>::npos;
+    else name = TextOf<Char>::Trim(line.substr(0, assign));
+  }
+  if (assign == ViewOf<Char>::npos) throw ParserException(u"setting assignment expected.", lineNumber);
+  value = TextOf<Char>::Trim(line.substr(assign + 1));
+  if (name.empty()) throw ParserException(u"setting name expected.", lineNumber);
+}
+
+// The value text as the text converter stores it: every quote mark at its
+// start and at its end removed.
+template <class Char>
+ViewOf<Char> WithoutQuoteMarks(ViewOf<Char> text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == Char('"')) ++b;
+  while (e > b && text[e - 1] == Char('"')) --e;
+  return text.substr(b, e - b);
+}
 
 // The comment lines collected for the next element. The usual single line
 // stays a view into the text; from the second line on they are joined in
 // the buffer, which serves the whole read and is emptied, not replaced.
+template <class Char>
 class PreCommentBuffer {
  public:
-  void AddLine(std::u16string_view line) {
+  void AddLine(ViewOf<Char> line) {
     if (lines_ == 0) {
       first_ = line;
     } else {
       if (lines_ == 1) {
         buffer_.assign(first_);
-        buffer_ += kCrLf;
+        AppendBreak();
       }
       buffer_ += line;
-      buffer_ += kCrLf;
+      AppendBreak();
     }
     ++lines_;
   }
-
-  // Gives the element the lines collected so far, joined with CR LF, and
-  // empties the buffer; an empty buffer leaves the element's pre-comment
-  // none.
-  template <class SetView, class SetOwned>
-  void HandOver(Detail::LoadBlock* block, SetView setView, SetOwned setOwned) {
-    if (lines_ == 0) return;
-    const std::u16string_view joined =
-        lines_ == 1 ? first_ : std::u16string_view(buffer_).substr(0, buffer_.size() - kCrLf.size());
-    if (!block) setOwned(std::u16string(joined));
-    else setView(lines_ == 1 ? joined : block->Keep(joined));
+  size_t Lines() const { return lines_; }
+  // The lines joined with CR LF (none after the last).
+  ViewOf<Char> Joined() const { return lines_ == 1 ? first_ : ViewOf<Char>(buffer_).substr(0, buffer_.size() - 2); }
+  void Clear() {
     buffer_.clear();
     lines_ = 0;
   }
+  // The start of the text that the buffer still points into, or null.
+  const Char* Pinned() const { return lines_ == 1 ? first_.data() : nullptr; }
 
  private:
-  std::u16string_view first_;
-  std::u16string buffer_;
+  void AppendBreak() {
+    buffer_ += Char('\r');
+    buffer_ += Char('\n');
+  }
+
+  ViewOf<Char> first_;
+  std::basic_string<Char> buffer_;
   size_t lines_ = 0;
 };
 
 }  // namespace
 
-QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
-  if (next_ >= text_.size()) return false;
-  const size_t start = next_;
-  const size_t end = FindEither(text_.data(), start, text_.size(), u'\r', u'\n');
-  line = text_.substr(start, end - start);
-  if (end < text_.size()) {
-    next_ = end + 1;
-    if (text_[end] == u'\r' && next_ < text_.size() && text_[next_] == u'\n') ++next_;
-  } else {
-    next_ = end;
-  }
-  return true;
+bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
+  return NextLine<char16_t>(text_, next_, line);
 }
 
-QUORVIK_HOT_PATH bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a,
-                                                                char16_t b) {
-  if (next_ >= text_.size()) return false;
-  const size_t start = next_;
-  const char16_t* p = text_.data();
-  const size_t n = text_.size();
-  size_t end = FindLineEndOrEither(p, start, n, a, b);
-  marked = end < n && p[end] != u'\r' && p[end] != u'\n';
-  if (marked) end = FindEither(p, end + 1, n, u'\r', u'\n');
-  line = text_.substr(start, end - start);
-  if (end < n) {
-    next_ = end + 1;
-    if (p[end] == u'\r' && next_ < n && p[next_] == u'\n') ++next_;
-  } else {
-    next_ = end;
-  }
-  return true;
+bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
+  return NextLine<char16_t>(text_, next_, line, marked, a, b);
 }
 
 Configuration ConfigurationReader::ReadFromString(std::u16string_view text) {
-  return ReadInBlock(new Detail::LoadBlock(std::u16string(text)));
-}
-
-Configuration ConfigurationReader::ReadFromText(std::u16string text) {
-  return ReadInBlock(new Detail::LoadBlock(std::move(text)));
-}
-
-QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadFromText(std::u16string text, std::string spare) {
-  return ReadInBlock(new Detail::LoadBlock(std::move(text), std::move(spare)));
-}
-
-QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadInBlock(Detail::LoadBlock* block) {
-  // The reader holds the block while it reads; afterwards only the elements
-  // made in it do.
-  const Detail::BlockHolder holder(block);
+  const auto block = std::make_shared<Detail::LoadBlock>(text.size());
   Configuration configuration;
-  LineReader reader(block->Text());
-  ParseLines(reader, configuration, block);
+  Lines<char16_t> lines(text);
+  ParseLines<char16_t>(lines, configuration, block);
+  return configuration;
+}
+
+Configuration ConfigurationReader::ReadFromText(std::u16string text) { return ReadFromString(text); }
+
+QUORVIK_HOT_PATH Configuration ConfigurationReader::ReadFromUtf8(std::string bytes, size_t start) {
+  // Bytes can stand for characters only while every comment character is
+  // ASCII; otherwise the text is decoded first.
+  const std::vector<char16_t>& commentChars = Configuration::CommentChars();
+  if (std::any_of(commentChars.begin(), commentChars.end(), [](char16_t c) { return c >= 0x80; }))
+    return ReadFromText(Platform::Utf8ToUtf16(std::string_view(bytes).substr(start)));
+  const auto block = std::make_shared<Detail::LoadBlock>(std::move(bytes));
+  Configuration configuration;
+  Lines<char> lines(block->Bytes().substr(start));
+  ParseLines<char>(lines, configuration, block);
   return configuration;
 }
 
 void ConfigurationReader::Parse(LineReader& reader, Configuration& configuration) {
-  ParseLines(reader, configuration, nullptr);
+  ParseLines<char16_t>(reader, configuration, std::make_shared<Detail::LoadBlock>(0));
 }
 
-// What the line loop builds: the default section, the section being read,
-// and that section's settings, which are appended to it in one step when
-// the next head or the end of the text comes, so its list grows once.
+// What the line loop builds: the default section, the section being read
+// and its settings, all placed in the load's block with their texts.
+template <class Char>
 class ConfigurationReader::SectionsBuilder {
  public:
-  SectionsBuilder(Configuration& configuration, Detail::LoadBlock* block)
+  using View = ViewOf<Char>;
+
+  SectionsBuilder(Configuration& configuration, const std::shared_ptr<Detail::LoadBlock>& block)
       : configuration_(configuration),
         block_(block),
-        defaultSection_(MakeElement<Section>(block, kDefaultSectionName)),
+        defaultSection_(NewSection(kDefaultSectionName.data(), kDefaultSectionName.size())),
         current_(defaultSection_) {}
 
-  void AddPreCommentLine(std::u16string_view text) { preComments_.AddLine(text); }
+  void AddPreCommentLine(View text) { preComments_.AddLine(text); }
+  // The start of the text that the builder still needs, or null.
+  const Char* Pinned() const { return preComments_.Pinned(); }
 
   // A section head (content: the line without its comment). Raises as
   // ParseSection.
-  QUORVIK_HOT_PATH void AddSection(std::u16string_view content, int32_t lineNumber,
-                                   const std::optional<std::u16string_view>& comment, bool skipInline, bool skipPre) {
-    current_->settings_.AppendNew(pending_);
+  QUORVIK_HOT_PATH void AddSection(View content, int32_t lineNumber, const std::optional<View>& comment,
+                                   bool skipInline, bool skipPre, const std::vector<char16_t>& commentChars) {
     if (!defaultAppended_) {
       configuration_.Add(defaultSection_);
       defaultAppended_ = true;
     }
-    current_ = MakeElement<Section>(block_, SectionNameOf(content, lineNumber));
-    if (!skipInline) SetComment(*current_, comment);
-    if (!skipPre) HandOver(*current_);
+    const View name = SectionNameOf<Char>(content, lineNumber, commentChars);
+    char16_t* text = block_->AllocateText(name.size());
+    const size_t units = TextOf<Char>::Decode(name, text);
+    block_->GiveBack(text, name.size(), units);
+    current_ = NewSection(text, units);
+    SetComments(*current_, skipInline ? std::nullopt : comment, !skipPre);
     configuration_.Add(current_);
   }
 
   // A setting line (text: the line, or without its comment). Raises as
   // ParseSetting.
-  QUORVIK_HOT_PATH void AddSetting(std::u16string_view text, int32_t lineNumber,
-                                   const std::optional<std::u16string_view>& comment, bool skipInline, bool skipPre) {
-    std::u16string_view name, value;
-    SettingPartsOf(text, lineNumber, name, value);
-    std::shared_ptr<Setting> setting = MakeElement<Setting>(block_, name, value);
-    if (!skipInline) SetComment(*setting, comment);
-    if (!skipPre) HandOver(*setting);
-    pending_.push_back(std::move(setting));
+  QUORVIK_HOT_PATH void AddSetting(View text, int32_t lineNumber, const std::optional<View>& comment, bool skipInline,
+                                   bool skipPre, char16_t separator) {
+    View name, value;
+    SettingPartsOf<Char>(text, lineNumber, name, value);
+    value = WithoutQuoteMarks<Char>(value);
+    // The name and right after it the value, in one piece of the block.
+    const size_t room = name.size() + value.size();
+    char16_t* texts = block_->AllocateText(room);
+    const size_t nameUnits = TextOf<Char>::Decode(name, texts);
+    const size_t valueUnits = TextOf<Char>::Decode(value, texts + nameUnits);
+    block_->GiveBack(texts, room, nameUnits + valueUnits);
+    Setting* setting =
+        new (block_->NextSetting()) Setting(Detail::InLoadBlock{}, texts, nameUnits, valueUnits, separator);
+    block_->SettingMade();
+    SetComments(*setting, skipInline ? std::nullopt : comment, !skipPre);
+    current_->settings_.AppendHome(setting);
     if (current_ == defaultSection_) defaultHasSettings_ = true;
   }
 
   void Finish() {
-    current_->settings_.AppendNew(pending_);
     // A text without any section head still keeps its settings: they stay
     // in the default section rather than vanishing.
     if (!defaultAppended_ && defaultHasSettings_) configuration_.Add(defaultSection_);
   }
 
  private:
-  void HandOver(ConfigurationElement& element) {
-    preComments_.HandOver(
-        block_, [&](std::u16string_view text) { element.SetPreCommentView(text); },
-        [&](std::u16string text) { element.SetPreComment(std::move(text)); });
+  std::shared_ptr<Section> NewSection(const char16_t* name, size_t units) {
+    auto section =
+        std::allocate_shared<Section>(Detail::BlockAllocator<Section>(block_), Detail::InLoadBlock{}, name, units);
+    section->settings_.SetHome(block_);
+    return section;
   }
-  void SetComment(ConfigurationElement& element, const std::optional<std::u16string_view>& comment) {
-    if (!comment) return;
-    if (block_) element.SetCommentView(*comment);
-    else element.SetComment(std::u16string(*comment));
+
+  // Gives the element the comment of its line and, when takePre, the
+  // comment lines collected (emptying the buffer); both in one piece of
+  // the block.
+  QUORVIK_HOT_PATH void SetComments(ConfigurationElement& element, const std::optional<View>& comment, bool takePre) {
+    const bool pre = takePre && preComments_.Lines() > 0;
+    if (!comment && !pre) return;
+    const View preText = pre ? preComments_.Joined() : View();
+    const size_t room = (comment ? comment->size() : 0) + preText.size();
+    char16_t* texts = block_->AllocateText(room);
+    const size_t commentUnits = comment ? TextOf<Char>::Decode(*comment, texts) : 0;
+    const size_t preUnits = pre ? TextOf<Char>::Decode(preText, texts + commentUnits) : 0;
+    block_->GiveBack(texts, room, commentUnits + preUnits);
+    auto* comments = new (block_->Allocate(sizeof(Detail::TextPair), alignof(Detail::TextPair))) Detail::TextPair;
+    comments->SetViews(texts, comment ? std::optional<size_t>(commentUnits) : std::nullopt,
+                       pre ? std::optional<size_t>(preUnits) : std::nullopt);
+    element.AttachLoadComments(comments);
+    if (pre) preComments_.Clear();
   }
 
   Configuration& configuration_;
-  Detail::LoadBlock* block_;
+  const std::shared_ptr<Detail::LoadBlock>& block_;
   const std::shared_ptr<Section> defaultSection_;
   std::shared_ptr<Section> current_;
   bool defaultAppended_ = false;
   bool defaultHasSettings_ = false;
-  PreCommentBuffer preComments_;
-  std::vector<std::shared_ptr<Setting>> pending_;
+  PreCommentBuffer<Char> preComments_;
 };
 
-QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineReader& reader, Configuration& configuration,
-                                                      Detail::LoadBlock* block) {
-  SectionsBuilder builder(configuration, block);
-  // The usual two comment characters are looked for while the line's end
-  // is: a line without any needs no comment search.
-  auto readLine = [&reader](std::u16string_view& line, bool& marked) {
-    const std::vector<char16_t>& commentChars = Configuration::CommentChars();
-    if (commentChars.size() == 2) return reader.ReadLine(line, marked, commentChars[0], commentChars[1]);
-    marked = !commentChars.empty();
-    return reader.ReadLine(line);
-  };
-
+template <class Char, class LineSource>
+QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configuration& configuration,
+                                                      const std::shared_ptr<Detail::LoadBlock>& block) {
+  SectionsBuilder<Char> builder(configuration, block);
   int32_t lineNumber = 0;
-  std::u16string_view rawLine;
+  ViewOf<Char> rawLine;
   bool marked = false;
-  while (readLine(rawLine, marked)) {
+  for (;;) {
+    // The library-wide settings are read afresh for every line.
+    const std::vector<char16_t>& commentChars = Configuration::CommentChars();
+    if (!ReadMarkedLine<Char>(lines, rawLine, marked, commentChars)) break;
     ++lineNumber;
-    const std::u16string_view line = Trim(rawLine);
+    if constexpr (std::is_same_v<Char, char>) {
+      // The lines are cut from the block's bytes: what lies before this
+      // line (and before a comment line still waiting for its element) is
+      // done with and serves as memory from now on.
+      const char* pinned = builder.Pinned();
+      block->ReleaseBytesBefore(pinned ? pinned : rawLine.data());
+    }
+    const ViewOf<Char> line = TextOf<Char>::Trim(rawLine);
     if (line.empty()) continue;
 
-    // The library-wide settings are read afresh for every line.
     const bool skipInline = Configuration::SkipInlineComments();
     const bool skipPre = Configuration::SkipPreComments();
 
     std::ptrdiff_t commentIndex = -1;
-    const std::optional<std::u16string_view> comment =
-        marked ? ParseComment(line, commentIndex) : std::optional<std::u16string_view>();
+    const std::optional<ViewOf<Char>> comment =
+        marked ? CommentOf<Char>(line, commentIndex, commentChars) : std::optional<ViewOf<Char>>();
     if (commentIndex == 0) {
       if (!skipPre) builder.AddPreCommentLine(*comment);
       continue;
     }
-    const std::u16string_view content =
-        commentIndex < 0 ? line : Trim(line.substr(0, static_cast<size_t>(commentIndex)));
-    if (content.front() == u'[') {
-      builder.AddSection(content, lineNumber, comment, skipInline, skipPre);
+    const ViewOf<Char> content =
+        commentIndex < 0 ? line : TextOf<Char>::Trim(line.substr(0, static_cast<size_t>(commentIndex)));
+    if (content.front() == Char('[')) {
+      builder.AddSection(content, lineNumber, comment, skipInline, skipPre, commentChars);
     } else {
-      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre);
+      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre,
+                         Configuration::ArraySeparator());
     }
   }
   builder.Finish();
 }
 
-QUORVIK_HOT_PATH std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
-                                                                                      std::ptrdiff_t& commentIndex) {
-  commentIndex = -1;
-  const std::vector<char16_t>& commentChars = Configuration::CommentChars();
-  if (commentChars.empty()) return std::nullopt;
-  // The quote marks are looked for only when a comment character turns up,
-  // so that an ordinary line is scanned once.
-  std::optional<QuoteMarks> quotes;
-  for (size_t i = FindCommentChar(line, 0, commentChars); i != std::u16string_view::npos;
-       i = FindCommentChar(line, i + 1, commentChars)) {
-    if (i > 0 && line[i - 1] == kBackslash) return std::nullopt;
-    if (!quotes) quotes.emplace(line);
-    if (!quotes->Enclose(i)) {
-      commentIndex = static_cast<std::ptrdiff_t>(i);
-      return Trim(line.substr(i + 1));
-    }
-  }
-  return std::nullopt;
+std::optional<std::u16string_view> ConfigurationReader::ParseComment(std::u16string_view line,
+                                                                     std::ptrdiff_t& commentIndex) {
+  return CommentOf<char16_t>(line, commentIndex, Configuration::CommentChars());
 }
 
-QUORVIK_HOT_PATH ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
-    : first_(line.find(kQuote)), last_(std::u16string_view::npos) {
-  if (first_ != std::u16string_view::npos) last_ = line.rfind(kQuote);
+ConfigurationReader::QuoteMarks::QuoteMarks(std::u16string_view line)
+    : first_(line.find(u'"')), last_(std::u16string_view::npos) {
+  if (first_ != std::u16string_view::npos) last_ = line.rfind(u'"');
 }
 
 bool ConfigurationReader::IsInQuoteMarks(std::u16string_view line, size_t index) {
@@ -341,49 +535,14 @@ bool ConfigurationReader::IsInQuoteMarks(std::u16string_view line, size_t index)
 }
 
 std::shared_ptr<Section> ConfigurationReader::ParseSection(std::u16string_view line, int32_t lineNumber) {
-  return std::make_shared<Section>(std::u16string(SectionNameOf(line, lineNumber)));
+  return std::make_shared<Section>(
+      std::u16string(SectionNameOf<char16_t>(line, lineNumber, Configuration::CommentChars())));
 }
 
 std::shared_ptr<Setting> ConfigurationReader::ParseSetting(std::u16string_view line, int32_t lineNumber) {
   std::u16string_view name, value;
-  SettingPartsOf(line, lineNumber, name, value);
+  SettingPartsOf<char16_t>(line, lineNumber, name, value);
   return std::make_shared<Setting>(std::u16string(name), value);
 }
-
-namespace {
-
-QUORVIK_HOT_PATH std::u16string_view SectionNameOf(std::u16string_view line, int32_t lineNumber) {
-  const size_t close = line.rfind(u']');
-  if (close == std::u16string_view::npos) throw ParserException(u"closing bracket missing.", lineNumber);
-  if (close + 1 < line.size()) {
-    const std::u16string_view after = line.substr(close + 1);
-    const std::u16string_view trimmed = Trim(after);
-    if (trimmed.empty() || !IsCommentChar(trimmed.front(), Configuration::CommentChars()))
-      throw ParserException(u"unexpected token '" + std::u16string(after) + u"'", lineNumber);
-  }
-  // The head starts with '[', so the last ']' stands at position 1 or later.
-  return close == 0 ? std::u16string_view() : Trim(line.substr(1, close - 1));
-}
-
-QUORVIK_HOT_PATH void SettingPartsOf(std::u16string_view line, int32_t lineNumber, std::u16string_view& name,
-                                     std::u16string_view& value) {
-  size_t assign;
-  if (!line.empty() && line.front() == kQuote) {
-    size_t close = line.find(kQuote, 1);
-    while (close != std::u16string_view::npos && line[close - 1] == kBackslash) close = line.find(kQuote, close + 1);
-    if (close == std::u16string_view::npos) throw ParserException(u"closing quote mark expected.", lineNumber);
-    name = line.substr(1, close - 1);
-    assign = line.find(u'=', close + 1);
-  } else {
-    assign = FindEither(line.data(), 0, line.size(), u'=', u'=');
-    if (assign == line.size()) assign = std::u16string_view::npos;
-    else name = Trim(line.substr(0, assign));
-  }
-  if (assign == std::u16string_view::npos) throw ParserException(u"setting assignment expected.", lineNumber);
-  value = Trim(line.substr(assign + 1));
-  if (name.empty()) throw ParserException(u"setting name expected.", lineNumber);
-}
-
-}  // namespace
 
 }  // namespace Ini

@@ -52,12 +52,14 @@ class ConfigurationReader {
   // section head with an empty name.
   static Configuration ReadFromString(std::u16string_view text);
 
-  // The same for a text that the read may keep (LoadFromFile's decoded
-  // file): the elements point into it instead of into a copy.
+  // The same for a text that the read may take over (LoadFromFile's text
+  // decoded from a file in another encoding than UTF-8).
   static Configuration ReadFromText(std::u16string text);
-  // The same, the elements placed first in the memory of spare (see
-  // load_block.h), whose content does not matter.
-  static Configuration ReadFromText(std::u16string text, std::string spare);
+  // The same for the raw bytes of a file whose text is UTF-8 from the
+  // position start on (after a byte-order mark): the lines are cut from the
+  // bytes, and each name, value and comment is decoded as the decoding of
+  // the whole text would give it, so the text is never decoded whole.
+  static Configuration ReadFromUtf8(std::string bytes, size_t start);
 
   // Reads every line the reader hands out into the configuration. Raises as
   // ReadFromString; the first error ends the read.
@@ -108,12 +110,12 @@ class ConfigurationReader {
   static std::shared_ptr<Setting> ParseSetting(std::u16string_view line, int32_t lineNumber);
 
  private:
-  // The line loop. With a block, the elements are placed in it and their
-  // texts point into the lines, which must lie in the block's text; without
-  // one, they own their texts.
-  static void ParseLines(LineReader& reader, Configuration& configuration, Detail::LoadBlock* block);
+  // The line loop over lines of Char (char: UTF-8 bytes, char16_t: UTF-16);
+  // the elements and their texts are placed in the block.
+  template <class Char, class Lines>
+  static void ParseLines(Lines& lines, Configuration& configuration, const std::shared_ptr<Detail::LoadBlock>& block);
+  template <class Char>
   class SectionsBuilder;
-  static Configuration ReadInBlock(Detail::LoadBlock* block);
 };
 
 }  // namespace Ini

@@ -3,6 +3,12 @@
 // or a section (its settings). It only grows, and it counts its changes so
 // that an enumeration started before an append fails instead of going on over
 // a list that is no longer the one it started on.
+//
+// A section read from text lists the settings read with it first as a run:
+// they lie one after another in the memory of their load, which the list
+// holds once (its home) rather than once per setting, so the run costs no
+// memory per element; they are handed out as shared references that hold
+// that memory. Everything else is held one shared reference each.
 
 #include <algorithm>
 #include <cstddef>
@@ -41,7 +47,7 @@ class ElementList {
     // list changed since the enumeration began.
     std::shared_ptr<T> operator*() const {
       Check();
-      return list_->items_[index_];
+      return list_->At(index_);
     }
     // Steps to the next element; raises InvalidOperationException when the
     // list changed since the enumeration began.
@@ -97,13 +103,21 @@ class ElementList {
   // at their next step, rather than reading the emptied or replaced
   // elements. Versions only ever grow, so no old enumeration comes back to
   // life by a version that happens to be equal.
-  ElementList(ElementList&& other) noexcept : items_(std::move(other.items_)), version_(other.version_ + 1) {
+  ElementList(ElementList&& other) noexcept
+      : home_(std::move(other.home_)),
+        run_(std::exchange(other.run_, nullptr)),
+        runCount_(std::exchange(other.runCount_, 0)),
+        items_(std::move(other.items_)),
+        version_(other.version_ + 1) {
     other.items_.clear();
     ++other.version_;
   }
   ElementList& operator=(ElementList&& other) noexcept {
     if (this != &other) {
       Release();
+      home_ = std::move(other.home_);
+      run_ = std::exchange(other.run_, nullptr);
+      runCount_ = std::exchange(other.runCount_, 0);
       items_ = std::move(other.items_);
       other.items_.clear();
       version_ = std::max(version_, other.version_) + 1;
@@ -113,13 +127,22 @@ class ElementList {
   }
   ~ElementList() { Release(); }
 
-  Range Enumerate() const { return Range(Iterator(this, 0), Iterator(this, items_.size())); }
+  Range Enumerate() const { return Range(Iterator(this, 0), Iterator(this, Size())); }
+
+  size_t Size() const { return runCount_ + items_.size(); }
+  // Returns element i (i < Size()).
+  std::shared_ptr<T> At(size_t i) const {
+    if (i < runCount_) return std::shared_ptr<T>(home_, run_ + i);
+    return items_[i - runCount_];
+  }
 
   // Returns whether this very object (identity, not name) is in the list.
   // An element that no list holds is found without a search, so building a
   // configuration stays linear; one held elsewhere too is searched for.
   bool Contains(const T* element) const {
     if (element->listCount_ == 0) return false;
+    for (size_t i = 0; i < runCount_; ++i)
+      if (run_ + i == element) return true;
     for (const auto& e : items_)
       if (e.get() == element) return true;
     return false;
@@ -132,22 +155,29 @@ class ElementList {
     ++version_;
   }
 
-  // Appends brand-new elements (no list holds them) at the end in one step,
-  // growing the list once; empties pending.
-  void AppendNew(std::vector<std::shared_ptr<T>>& pending) {
-    if (pending.empty()) return;
-    items_.reserve(items_.size() + pending.size());
-    for (auto& e : pending) {
-      ++e->listCount_;
-      items_.push_back(std::move(e));
+  // Makes the memory of a load the home of the list (before anything is
+  // appended), so that AppendHome can list the elements placed in it.
+  void SetHome(std::shared_ptr<void> home) noexcept { home_ = std::move(home); }
+
+  // Appends a brand-new element (no list holds it) that lies in the home's
+  // memory: right after the run when it directly follows the run's last
+  // element there, else as a shared reference of its own.
+  void AppendHome(T* element) {
+    if (items_.empty() && (runCount_ == 0 || run_ + runCount_ == element)) {
+      if (runCount_ == 0) run_ = element;
+      ++runCount_;
+    } else {
+      items_.push_back(std::shared_ptr<T>(home_, element));
     }
-    pending.clear();
+    ++element->listCount_;
     ++version_;
   }
 
   // Returns the first element for which match(element) holds, or null.
   template <class Match>
   std::shared_ptr<T> FindFirst(Match match) const {
+    for (size_t i = 0; i < runCount_; ++i)
+      if (match(run_[i])) return std::shared_ptr<T>(home_, run_ + i);
     for (const auto& e : items_)
       if (match(*e)) return e;
     return nullptr;
@@ -175,9 +205,14 @@ class ElementList {
 
  private:
   void Release() {
+    for (size_t i = 0; i < runCount_; ++i) --run_[i].listCount_;
     for (const auto& e : items_) --e->listCount_;
   }
 
+  // The run: runCount_ elements from run_ on, which home_ keeps alive.
+  std::shared_ptr<void> home_;
+  T* run_ = nullptr;
+  size_t runCount_ = 0;
   std::vector<std::shared_ptr<T>> items_;
   uint64_t version_ = 0;
 };

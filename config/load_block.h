@@ -1,106 +1,151 @@
 #pragma once
-// The memory of one read of configuration text: the decoded text, into which
-// the names, values and comments of the elements read from it point, and the
-// elements themselves, placed one after another in large chunks instead of
-// one heap allocation each. Every element made in a block keeps it alive, so
-// sections and settings may outlive the configuration that read them, sit in
-// other lists, or be the last thing left of a load.
+// The memory of one read of configuration text. It holds the texts of the
+// elements read (names, values, comments: only these pieces, decoded, not
+// the whole text), the sections, and the settings, which lie one after
+// another in chunks of their own instead of one heap allocation each.
 //
-// Like the rest of the model the block is not meant for use from several
-// threads at once: its count of holders is a plain integer.
+// The block is held by shared references (std::shared_ptr). A setting read
+// from text shares the block's count: the shared references to it that the
+// model hands out hold the block, which destroys its settings when it goes.
+// A section has a count of its own, its memory taken from the block, which
+// it holds. Settings hold nothing, so no set of blocks can hold one another:
+// elements may outlive the configuration that read them, sit in other lists
+// (of other loads too), or be the last thing left of a load.
+//
+// A file's raw bytes can be handed to the block: the reader cuts the lines
+// from them, and the part it has finished with serves as memory for the
+// pieces before fresh memory is asked for, so a large file is not held
+// twice over while it is read.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace Ini {
+class Setting;
+}
+
 namespace Ini::Detail {
 
 class LoadBlock {
  public:
-  // Takes the decoded text; chunks for the elements are sized from its
-  // length. The block starts with one holder, the reader.
-  explicit LoadBlock(std::u16string text);
-  // The same, the elements first placed in the memory of spare (which the
-  // block takes over: the raw bytes of a file, no longer needed once
-  // decoded), so that memory already in use serves again before fresh
-  // memory is asked for.
-  LoadBlock(std::u16string text, std::string spare);
+  // A block for a text of textUnits code units (or bytes), whose chunks are
+  // sized from that. Raises std::bad_alloc.
+  explicit LoadBlock(size_t textUnits);
+  // The same, taking over the raw bytes of a file.
+  explicit LoadBlock(std::string bytes);
   LoadBlock(const LoadBlock&) = delete;
   LoadBlock& operator=(const LoadBlock&) = delete;
+  // Destroys the settings made in the block.
+  ~LoadBlock();
 
-  std::u16string_view Text() const { return text_; }
+  // The bytes taken over (empty for none).
+  std::string_view Bytes() const { return bytes_; }
+  // Lets the bytes before p (a position in them) serve as memory: nothing
+  // before p is read any more. Only ever moves forward.
+  void ReleaseBytesBefore(const char* p) noexcept {
+    std::byte* limit = reinterpret_cast<std::byte*>(bytes_.data()) + (p - bytes_.data());
+    if (limit > bytesLimit_) bytesLimit_ = limit;
+  }
 
   // Returns uninitialised memory for size bytes at the given alignment (a
   // power of two, at most that of std::max_align_t). Raises std::bad_alloc.
-  void* Allocate(size_t size, size_t alignment);
+  void* Allocate(size_t size, size_t alignment) {
+    // The bytes already read come first: memory in use anyway.
+    if (void* p = TakeFrom(bytesNext_, bytesLimit_, size, alignment)) return p;
+    if (void* p = TakeFrom(next_, chunkEnd_, size, alignment)) return p;
+    return AllocateInNewChunk(size, alignment);
+  }
 
-  // Returns a copy of the text inside the block. Raises std::bad_alloc.
-  std::u16string_view Keep(std::u16string_view text);
+  // Returns room for units code units of text; GiveBack then returns what
+  // was not used of it. Raises std::bad_alloc.
+  char16_t* AllocateText(size_t units) {
+    return static_cast<char16_t*>(Allocate(units * sizeof(char16_t), alignof(char16_t)));
+  }
+  void GiveBack(char16_t* text, size_t units, size_t used) noexcept {
+    std::byte* end = reinterpret_cast<std::byte*>(text + units);
+    const size_t unused = (units - used) * sizeof(char16_t);
+    if (end == bytesNext_) bytesNext_ -= unused;
+    else if (end == next_) next_ -= unused;
+  }
 
-  void AddHolder() noexcept { ++holders_; }
-  // Frees the block when its last holder lets go.
-  void ReleaseHolder() noexcept {
-    if (--holders_ == 0) delete this;
+  // The memory for the next setting: right after the previous one unless a
+  // chunk is full. The setting constructed there is the block's once
+  // SettingMade is called. Raises std::bad_alloc.
+  void* NextSetting() {
+    if (nextSetting_ == settingsEnd_) AddSettingChunk();
+    return nextSetting_;
+  }
+  void SettingMade() noexcept {
+    ++settingChunks_.back().Count;
+    nextSetting_ += kSettingSize;
   }
 
  private:
-  ~LoadBlock() = default;
-  void* AllocateInNewChunk(size_t size, size_t alignment);
+  static const size_t kSettingSize;
 
-  std::u16string text_;
-  std::string spare_;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  // Takes size bytes at the alignment from [next, end), or returns null.
+  static void* TakeFrom(std::byte*& next, std::byte* end, size_t size, size_t alignment) noexcept {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(next);
+    const uintptr_t aligned = (at + alignment - 1) & ~(uintptr_t{alignment} - 1);
+    if (next == nullptr || aligned > reinterpret_cast<uintptr_t>(end) ||
+        reinterpret_cast<uintptr_t>(end) - aligned < size)
+      return nullptr;
+    std::byte* p = next + (aligned - at);
+    next = p + size;
+    return p;
+  }
+  void* AllocateInNewChunk(size_t size, size_t alignment);
+  void AddSettingChunk();
+
+  struct SettingChunk {
+    std::unique_ptr<std::byte[]> Memory;
+    size_t Capacity;
+    size_t Count;
+  };
+
+  std::string bytes_;
+  // The free part of the bytes: [bytesNext_, bytesLimit_).
+  std::byte* bytesNext_ = nullptr;
+  std::byte* bytesLimit_ = nullptr;
+  // The free part of the current chunk, and of the current chunk of
+  // settings.
   std::byte* next_ = nullptr;
-  size_t left_ = 0;
+  std::byte* chunkEnd_ = nullptr;
+  std::byte* nextSetting_ = nullptr;
+  std::byte* settingsEnd_ = nullptr;
   size_t nextChunkSize_;
-  size_t holders_ = 1;
+  size_t nextSettingChunk_;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::vector<SettingChunk> settingChunks_;
 };
 
-// Allocates from a load block: each allocation holds the block, its
-// deallocation lets go (the memory itself goes back with the whole block).
-// std::allocate_shared with it places an element and its shared count in
-// the block, the count last: so the block outlives every use of the memory.
+// Allocates a section and its shared count from a load block, which each
+// allocation holds until it is given back.
 template <class T>
 class BlockAllocator {
  public:
   using value_type = T;
 
-  explicit BlockAllocator(LoadBlock* block) noexcept : block_(block) {}
+  explicit BlockAllocator(std::shared_ptr<LoadBlock> block) noexcept : block_(std::move(block)) {}
   template <class U>
   BlockAllocator(const BlockAllocator<U>& other) noexcept : block_(other.Block()) {}
 
-  T* allocate(size_t n) {
-    void* p = block_->Allocate(n * sizeof(T), alignof(T));
-    block_->AddHolder();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T*, size_t) noexcept { block_->ReleaseHolder(); }
+  T* allocate(size_t n) { return static_cast<T*>(block_->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) noexcept {}
 
-  LoadBlock* Block() const noexcept { return block_; }
+  const std::shared_ptr<LoadBlock>& Block() const noexcept { return block_; }
   template <class U>
   bool operator==(const BlockAllocator<U>& other) const noexcept {
     return block_ == other.Block();
   }
 
  private:
-  LoadBlock* block_;
-};
-
-// Holds a block for a while (the reader during a read).
-class BlockHolder {
- public:
-  explicit BlockHolder(LoadBlock* block) noexcept : block_(block) {}
-  BlockHolder(const BlockHolder&) = delete;
-  BlockHolder& operator=(const BlockHolder&) = delete;
-  ~BlockHolder() { block_->ReleaseHolder(); }
-  LoadBlock* operator->() const noexcept { return block_; }
-  LoadBlock* Get() const noexcept { return block_; }
-
- private:
-  LoadBlock* block_;
+  std::shared_ptr<LoadBlock> block_;
 };
 
 }  // namespace Ini::Detail

@@ -7,8 +7,10 @@ namespace Ini {
 
 Section::Section(std::optional<std::u16string> name) : ConfigurationElement(std::move(name)) {}
 
-QUORVIK_HOT_PATH Section::Section(Detail::InLoadBlock tag, std::u16string_view name)
-    : ConfigurationElement(tag, name) {}
+QUORVIK_HOT_PATH Section::Section(Detail::InLoadBlock tag, const char16_t* name, size_t length)
+    : ConfigurationElement(tag, name, length, std::nullopt) {}
+
+QUORVIK_HOT_PATH Section::~Section() = default;
 
 void Section::Add(std::shared_ptr<Setting> setting) {
   if (!setting) throw MissingArgumentException(u"setting");

@@ -20,8 +20,9 @@ class Section : public ConfigurationElement {
   // Makes a section with no settings. Raises MissingArgumentException naming
   // "name" when the name is none or empty.
   explicit Section(std::optional<std::u16string> name);
-  // For the reader: a name in the text of its load (load_block.h).
-  Section(Detail::InLoadBlock, std::u16string_view name);
+  // For the reader: a name in the memory of its load (load_block.h).
+  Section(Detail::InLoadBlock, const char16_t* name, size_t length);
+  ~Section() override;
 
   // Appends the setting at the end. Raises MissingArgumentException naming
   // "setting" for a null setting, and ArgumentException "The specified

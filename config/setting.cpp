@@ -35,24 +35,19 @@ Setting::Setting(std::optional<std::u16string> name, std::u16string_view text) :
   storedArraySeparator_ = Configuration::ArraySeparator();
 }
 
-QUORVIK_HOT_PATH Setting::Setting(Detail::InLoadBlock tag, std::u16string_view name, std::u16string_view text)
-    : ConfigurationElement(tag, name) {
-  valueText_.SetView(StringStringConverter::RemoveQuoteMarks(text));
-  arraySizeStale_ = true;
-  storedArraySeparator_ = Configuration::ArraySeparator();
-}
+QUORVIK_HOT_PATH Setting::~Setting() = default;
 
 // A text stores what the text converter makes of it, by the converter's own
 // rule but without building a dynamic value first: the reader stores every
 // setting this way.
 void Setting::SetValue(std::u16string_view text) {
-  valueText_.Set(std::u16string(StringStringConverter::RemoveQuoteMarks(text)));
+  texts_.Set(1, std::u16string(StringStringConverter::RemoveQuoteMarks(text)));
   arraySizeStale_ = true;
 }
 
 void Setting::SetValue(const MaybeValue& value) {
   if (!value) {
-    valueText_.Set(std::u16string());
+    texts_.Set(1, std::u16string());
     storedArraySize_ = -1;
     arraySizeStale_ = false;
     return;
@@ -61,7 +56,7 @@ void Setting::SetValue(const MaybeValue& value) {
   if (!type->IsArray()) {
     // Convert first: a converter that raises leaves the setting as it was.
     std::u16string text = Configuration::FindTypeStringConverter(type).ConvertToString(*value);
-    valueText_.Set(std::move(text));
+    texts_.Set(1, std::move(text));
     arraySizeStale_ = true;
     return;
   }
@@ -80,7 +75,7 @@ void Setting::SetValue(const MaybeValue& value) {
     text += GetValueForOutput(Configuration::FindTypeStringConverter(element.GetType()).ConvertToString(element));
   }
   text += u'}';
-  valueText_.Set(std::move(text));
+  texts_.Set(1, std::move(text));
   storedArraySize_ = static_cast<int32_t>(array.Elements.size());
   arraySizeStale_ = false;
 }
@@ -93,7 +88,7 @@ MaybeValue Setting::GetValue(Type target) const {
   if (target->IsArray()) ThrowArrayTargetRefused();
   if (ArraySize() >= 0)
     throw InvalidOperationException(u"The setting represents an array. Use GetValueArray() to obtain its value.");
-  return CreateObjectFromString(valueText_.View(), target);
+  return CreateObjectFromString(ValueView(), target);
 }
 
 std::u16string Setting::StringValue() const {
@@ -115,7 +110,7 @@ int32_t Setting::ArraySize() const {
 }
 
 int32_t Setting::CalculateArraySize() const {
-  SettingArrayEnumerator scanner(valueText_.View(), Configuration::ArraySeparator());
+  SettingArrayEnumerator scanner(ValueView(), Configuration::ArraySeparator());
   int32_t count = 0;
   while (scanner.Next()) ++count;
   return scanner.WellFormed() ? count : -1;

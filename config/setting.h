@@ -45,14 +45,19 @@ class Setting : public ConfigurationElement {
   Setting(std::optional<std::u16string> name, std::u16string_view text);
   template <Detail::WrappableValue T>
   Setting(std::optional<std::u16string> name, const T& value) : Setting(std::move(name), MaybeValue(ToValue(value))) {}
-  // For the reader: a name and value text in the text of its load
-  // (load_block.h), stored as the text constructor stores them.
-  Setting(Detail::InLoadBlock, std::u16string_view name, std::u16string_view text);
+  // For the reader: a name at texts in its load (load_block.h) and right
+  // after it the value text as stored (quote marks already removed); the
+  // array separator is the current one.
+  Setting(Detail::InLoadBlock tag, const char16_t* texts, size_t nameLength, size_t valueLength, char16_t separator)
+      : ConfigurationElement(tag, texts, nameLength, valueLength),
+        storedArraySeparator_(separator),
+        arraySizeStale_(true) {}
+  ~Setting() override;
 
   // The stored text of the value; never none, empty for no value.
-  const std::u16string& ValueText() const { return valueText_.String(); }
+  const std::u16string& ValueText() const { return *texts_.Optional(1); }
   // The same, without making a string of it.
-  std::u16string_view ValueView() const { return valueText_.View(); }
+  std::u16string_view ValueView() const { return texts_.View(1); }
   // The remembered element count (-1: no array), valid while the size is
   // not stale.
   int32_t StoredArraySize() const { return storedArraySize_; }
@@ -133,9 +138,8 @@ class Setting : public ConfigurationElement {
  private:
   [[noreturn]] static void ThrowArrayTargetRefused();
 
-  // First: with the value's text it fills sixteen bytes, no padding between.
+  // The value's text is the second of the element's texts.
   mutable int32_t storedArraySize_ = -1;
-  Detail::ElementText valueText_;
   mutable char16_t storedArraySeparator_ = u',';
   mutable bool arraySizeStale_ = false;
 };

@@ -53,4 +53,19 @@ QUORVIK_HOT_PATH std::u16string DecodeText(std::string_view bytes, std::optional
   return Decode(bytes, given);
 }
 
+QUORVIK_HOT_PATH std::optional<size_t> Utf8TextStart(std::string_view bytes, std::optional<TextEncoding> encoding) {
+  const TextEncoding given = encoding.value_or(TextEncoding::Utf8);
+  // The same choice as DecodeText's, in the same order.
+  if (bytes.starts_with(MarkOf(given))) {
+    if (given == TextEncoding::Utf8) return MarkOf(given).size();
+    return std::nullopt;
+  }
+  if (bytes.starts_with(kUtf8Mark)) return kUtf8Mark.size();
+  for (TextEncoding candidate : {TextEncoding::Utf32LittleEndian, TextEncoding::Utf16LittleEndian,
+                                 TextEncoding::Utf16BigEndian, TextEncoding::Utf32BigEndian})
+    if (bytes.starts_with(MarkOf(candidate))) return std::nullopt;
+  if (given == TextEncoding::Utf8) return 0;
+  return std::nullopt;
+}
+
 }  // namespace Ini

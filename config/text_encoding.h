@@ -21,4 +21,9 @@ enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Utf32LittleEn
 // decode become U+FFFD (under UTF-8 one per maximal invalid subsequence).
 std::u16string DecodeText(std::string_view bytes, std::optional<TextEncoding> encoding = std::nullopt);
 
+// Returns where the text begins in the bytes (0, or 3 after the UTF-8 mark)
+// when DecodeText would decode them as UTF-8; none when another encoding
+// decodes them. Raises nothing.
+std::optional<size_t> Utf8TextStart(std::string_view bytes, std::optional<TextEncoding> encoding = std::nullopt);
+
 }  // namespace Ini

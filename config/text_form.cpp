@@ -24,8 +24,8 @@ void AppendCommentLine(std::u16string& out, std::u16string_view line) {
 }  // namespace
 
 std::u16string ConfigurationElement::ToString() const {
-  const bool showComment = comment_.Present() && !Configuration::SkipInlineComments();
-  const bool showPreComment = preComment_.Present() && !Configuration::SkipPreComments();
+  const bool showComment = CommentView().has_value() && !Configuration::SkipInlineComments();
+  const bool showPreComment = PreCommentView().has_value() && !Configuration::SkipPreComments();
   std::u16string out;
   if (showPreComment) {
     out = GetFormattedPreComment();
@@ -41,7 +41,7 @@ std::u16string ConfigurationElement::ToString() const {
 
 std::u16string ConfigurationElement::GetFormattedComment() const {
   // Only the first line of the comment fits behind the element's line.
-  const std::u16string_view comment = comment_.View();
+  const std::u16string_view comment = CommentView().value_or(std::u16string_view());
   std::u16string out;
   AppendCommentLine(out, comment.substr(0, comment.find_first_of(u"\r\n")));
   return out;
@@ -49,7 +49,7 @@ std::u16string ConfigurationElement::GetFormattedComment() const {
 
 std::u16string ConfigurationElement::GetFormattedPreComment() const {
   // Lines are cut at CR LF and at a lone LF; a lone CR stays inside its line.
-  const std::u16string_view text = preComment_.View();
+  const std::u16string_view text = PreCommentView().value_or(std::u16string_view());
   std::u16string out;
   size_t start = 0;
   for (;;) {

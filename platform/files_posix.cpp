@@ -59,7 +59,7 @@ void CloseKeepingErrno(int fd) {
 // flag changes nothing about reading. Returns the descriptor, or -1 with
 // errno set when the open fails; raises FileError when what was opened
 // cannot be examined.
-int OpenForReading(const std::string& native, struct stat& st) {
+QUORVIK_HOT_PATH int OpenForReading(const std::string& native, struct stat& st) {
   const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fstat(fd, &st) != 0) {
     CloseKeepingErrno(fd);

@@ -88,10 +88,50 @@ QUORVIK_HOT_PATH std::u16string Utf8ToUtf16(std::string_view bytes) {
   // two), so the result is written into a buffer of the input's length and
   // cut to size once: no growth, no per-character bounds test.
   std::u16string out(bytes.size(), u'\0');
-  char16_t* o = out.data();
+  out.resize(Utf8ToUtf16(bytes, out.data()));
+  return out;
+}
+
+QUORVIK_HOT_PATH size_t Utf8ToUtf16(std::string_view bytes, char16_t* out) {
+  char16_t* o = out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t i = 0;
+  if (n < 16) {
+    // A short text (a name, a value): when it is all ASCII, as most are,
+    // it is widened in two overlapping steps.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    if (n >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + n - 8, 8);
+      if (((head | tail) & 0x8080808080808080ull) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n - 8),
+                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8)), zero));
+        return n;
+      }
+    } else if (n >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, p, 4);
+      std::memcpy(&tail, p + n - 4, 4);
+      if (((head | tail) & 0x80808080u) == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o),
+                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(head)), zero));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n - 4),
+                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tail)), zero));
+        return n;
+      }
+    }
+#endif
+    while (i < n) {
+      if (p[i] < 0x80) *o++ = p[i++];
+      else i += DecodeSequence(p + i, n - i, o);
+    }
+    return static_cast<size_t>(o - out);
+  }
   while (i < n) {
     // Runs of ASCII, the bulk of most texts, sixteen bytes at a time where
     // the processor can widen them in one step, else eight.
@@ -115,16 +155,17 @@ QUORVIK_HOT_PATH std::u16string Utf8ToUtf16(std::string_view bytes) {
       i += 8;
     }
     if (i >= n) break;
-    const uint8_t b0 = p[i];
-    if (b0 < 0x80) {
-      *o++ = b0;
-      ++i;
+    if (p[i] < 0x80) {
+      // ASCII too short for the loops above (the tail of a run, or the
+      // whole of a short text such as a name) goes one byte at a time.
+      do {
+        *o++ = p[i++];
+      } while (i < n && n - i < 8 && p[i] < 0x80);
       continue;
     }
     i += DecodeSequence(p + i, n - i, o);
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
+  return static_cast<size_t>(o - out);
 }
 
 QUORVIK_HOT_PATH std::string Utf16ToUtf8(std::u16string_view text) {
@@ -313,6 +354,54 @@ QUORVIK_HOT_PATH std::u16string_view Trim(std::u16string_view text) {
   while (b < e && IsWhiteSpace(text[b])) ++b;
   while (e > b && IsWhiteSpace(text[e - 1])) --e;
   return text.substr(b, e - b);
+}
+
+namespace {
+
+// The length of the White_Space character encoded at p (a, the bytes
+// before end), or 0 when none starts there. Every such character above
+// U+0020 has a form of two or three bytes; their lead bytes always begin a
+// sequence, so a form found here is one that the decoder reads as a whole.
+inline size_t WhiteSpaceAt(const unsigned char* p, const unsigned char* end) {
+  const unsigned char b = *p;
+  if (b < 0x80) return b == 0x20 || (b >= 0x09 && b <= 0x0D) ? 1 : 0;
+  if (b == 0xC2) return end - p >= 2 && (p[1] == 0x85 || p[1] == 0xA0) ? 2 : 0;
+  if (b < 0xE1 || b > 0xE3 || end - p < 3) return 0;
+  const char16_t c = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+  return (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 && IsWhiteSpace(c) ? 3 : 0;
+}
+
+}  // namespace
+
+QUORVIK_HOT_PATH std::string_view TrimUtf8Edges(std::string_view text) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* e = b + text.size();
+  // ASCII blanks one test each; a longer form only where a byte of one is.
+  auto asciiSpace = [](unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); };
+  while (b < e) {
+    if (asciiSpace(*b)) {
+      ++b;
+    } else {
+      const size_t n = *b < 0x80 ? 0 : WhiteSpaceAt(b, e);
+      if (n == 0) break;
+      b += n;
+    }
+  }
+  while (e > b) {
+    const unsigned char last = e[-1];
+    if (asciiSpace(last)) {
+      --e;
+    } else if (last < 0x80) {
+      break;
+    } else if (e - b >= 2 && WhiteSpaceAt(e - 2, e) == 2) {
+      e -= 2;
+    } else if (e - b >= 3 && WhiteSpaceAt(e - 3, e) == 3) {
+      e -= 3;
+    } else {
+      break;
+    }
+  }
+  return {reinterpret_cast<const char*>(b), static_cast<size_t>(e - b)};
 }
 
 std::u16string DecodeByByteOrderMark(std::string_view bytes) {

@@ -82,6 +82,11 @@ inline void AppendUtf8(std::string& out, char32_t scalar) {
 // sequence becomes one U+FFFD (the "maximal subpart" practice), so decoding
 // never fails.
 std::u16string Utf8ToUtf16(std::string_view bytes);
+// The same into out, which has room for bytes.size() code units (no byte
+// gives more than one); returns the number of code units written. A text
+// cut at an ASCII character, or where TrimUtf8 cut it, decodes as that part
+// of the whole text decodes.
+size_t Utf8ToUtf16(std::string_view bytes, char16_t* out);
 
 // Encodes UTF-16 as UTF-8. A surrogate code unit that is not part of a
 // high-low pair is written as U+FFFD, so encoding never fails.
@@ -145,5 +150,19 @@ bool IsWhiteSpace(char16_t c);
 
 // Removes White_Space characters from both ends.
 std::u16string_view Trim(std::u16string_view text);
+// The same for UTF-8 bytes: removes, from both ends, the byte forms of
+// White_Space characters; what is left decodes as the trimmed text would.
+std::string_view TrimUtf8Edges(std::string_view text);
+inline std::string_view TrimUtf8(std::string_view text) {
+  // ASCII blanks are removed here; a byte of a longer form at either end
+  // (the rare case) is left to the full rule.
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t b = 0, e = text.size();
+  while (b < e && blank(text[b])) ++b;
+  while (e > b && blank(text[e - 1])) --e;
+  if (b < e && (static_cast<unsigned char>(text[b]) >= 0x80 || static_cast<unsigned char>(text[e - 1]) >= 0x80))
+    return TrimUtf8Edges(text.substr(b, e - b));
+  return text.substr(b, e - b);
+}
 
 }  // namespace Platform

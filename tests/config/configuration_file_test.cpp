@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "config/configuration.h"
@@ -8,6 +10,7 @@
 #include "config/text_encoding.h"
 #include "config/configuration_dump.h"
 #include "platform/utf.h"
+#include "support/library_settings_guard.h"
 #include "support/temp_dir.h"
 
 namespace Ini {
@@ -174,6 +177,62 @@ TEST(LoadFromFile, ByteOrderMarksChooseTheDecoding) {
     SCOPED_TRACE(row.name);
     const auto path = dir.Write(std::string(row.name) + ".ini", row.bytes);
     EXPECT_EQ(Dump(Configuration::LoadFromFile(PathOf(path), row.encoding)), expected);
+  }
+}
+
+// A UTF-8 file is read from its bytes, each name, value and comment decoded
+// alone: every row must read exactly as the file's text decoded whole does,
+// errors included. The rows put White_Space forms of two and three bytes,
+// invalid and cut-off sequences, and lines longer than one scan step next to
+// the places where texts are cut.
+std::string OutcomeOf(const std::function<Configuration()>& load) {
+  try {
+    return Dump(load());
+  } catch (const ParserException& e) {
+    return "ParserException " + std::to_string(e.LineNumber()) + " " + e.what();
+  } catch (const MissingArgumentException& e) {
+    return "MissingArgumentException " + Platform::Utf16ToUtf8(e.ParamName());
+  }
+}
+
+TEST(LoadFromFile, Utf8BytesReadAsTheirDecodedText) {
+  TestSupport::TempDir dir;
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<char16_t> commentChars = {u'#', u';'};
+  };
+  const Row rows[] = {
+      {"nbsp_and_ideographic_space_trimmed", "[s]\r\nk =\xC2\xA0v\xE3\x80\x80\r\n\xC2\xA0q\xC2\x85= w"},
+      {"head_with_em_space_and_line_separator", "\xE2\x80\x83[s]\xE2\x80\xA8\r\nk=v"},
+      {"ogham_space_and_narrow_spaces", "[s]\r\nk\xE1\x9A\x80=\xE2\x80\xAFv\xE2\x81\x9F"},
+      {"line_of_white_space_only_is_blank", "\xE3\x80\x80\xC2\xA0\t\r\nk=v x"},
+      {"cut_sequences_before_marks", "[s\xE4\xBD]\r\nk\xE4\xBD=v\xF0\x9F\r\nq=\xE3\x80\r\n"},
+      {"invalid_bytes_next_to_white_space", "[s]\r\nk = \xE3\xC2\xA0v\xC2\r\nq = \xE3\x80\x80\xE3\x80"},
+      {"stray_continuation_bytes", "[s]\r\n\x80k = \x80\x80v\x80\r\nq=\xBF\xC0\xC1\xF5\xFF"},
+      {"non_ascii_comments_and_pre_comments",
+       "; \xE7\xBA\xA2\r\n# b\xC2\xA0\r\n[s] ;\xC2\xA0note\xE3\x80\x80\r\n;\xE8\xAD\xA6\r\nk=v #\xF0\x9F\x98\x80"},
+      {"quoted_name_and_value", "[s]\r\n\"\xE7\xBA\xA2 k\" junk = \"\xC2\xA0v ; x\"\r\nq = \"\xE3\x80\x80\""},
+      {"long_lines_cross_scan_steps",
+       "[s]\r\nkkkkkkkkkkkkkkkkkkkkkkk = vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv ; cccccccccccccccccc\r\n"
+       "k2 = \"aaaaaaaaaaaaaaaa;bbbbbbbbbbbbbbbbbbbbbbbbbbbb\" ; c\r\n"
+       "k3 = aaaaaaaaaaaaaaaaaaaaaaaa\\;bbbbbbbbbbbbbbbbbbbbbbbbb ; c\r\n"},
+      {"mixed_breaks_and_mark", "\xEF\xBB\xBF[s]\rk=v\n\nq=w\r\n\r\r\nz=\xE7\xBA\xA2"},
+      {"settings_without_head", "k=v\r\nq = \xE7\xBA\xA2"},
+      {"unexpected_token_keeps_its_text", "[s]\xC2\xA0\xE7\xBA\xA2\r\n"},
+      {"empty_head_name", "[s]\r\n[\xE3\x80\x80]\r\n"},
+      {"no_assignment_after_non_ascii", "\xE7\xBA\xA2\r\n"},
+      {"non_ascii_comment_character", "[s]\r\nk = v \xC2\xA7 c\r\n\xC2\xA7 p\r\nq=w", {u'\u00A7'}},
+      {"no_comment_characters", "[s]\r\nk = v ; c # d", {}},
+      {"one_comment_character", "[s]\r\nk = v ; c # d\r\n#p\r\nq=w", {u'#'}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TestSupport::LibrarySettingsGuard guard;
+    Configuration::CommentChars() = row.commentChars;
+    const auto path = dir.Write(std::string(row.name) + ".ini", row.bytes);
+    const std::string expected = OutcomeOf([&] { return Configuration::LoadFromString(DecodeText(row.bytes)); });
+    EXPECT_EQ(OutcomeOf([&] { return Configuration::LoadFromFile(PathOf(path)); }), expected);
   }
 }
 

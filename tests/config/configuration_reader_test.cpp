@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "config/configuration.h"
@@ -121,6 +122,61 @@ TEST(ReaderReads, SettingsAreOrdinaryObjectsOfTheModel) {
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->FindSetting(u"NAME")->StringValue(), u"Player One");
   EXPECT_EQ(section->FindSetting(u"k")->ArraySize(), 2);
+}
+
+// What a load makes lives in memory of the load, which its elements keep:
+// they must stay whole after the configuration is gone, however they were
+// handed on, changed or put into lists of other loads (which must not keep
+// one another: the sanitizer build sees memory left behind).
+TEST(ReaderReads, ElementsOutliveTheConfigurationThatReadThem) {
+  std::shared_ptr<Section> section;
+  std::shared_ptr<Setting> setting, changed;
+  {
+    Configuration c = Configuration::LoadFromString(u"; above\r\n[s] ; head\r\nk = v ; note\r\nq = w\r\nz = x");
+    section = c.FindSection(u"s");
+    setting = section->FindSetting(u"k");
+    changed = section->FindSetting(u"q");
+  }
+  changed->SetValue(std::u16string_view(u"new"));
+  changed->SetComment(u"set later");
+  EXPECT_EQ(section->Name(), u"s");
+  EXPECT_EQ(section->PreComment(), u"above");
+  EXPECT_EQ(setting->ValueText(), u"v");
+  EXPECT_EQ(setting->Comment(), u"note");
+  section.reset();
+  EXPECT_EQ(setting->NameView(), u"k");
+  EXPECT_EQ(changed->ValueView(), u"new");
+  EXPECT_EQ(changed->CommentView(), u"set later");
+  EXPECT_EQ(changed->NameView(), u"q");
+}
+
+TEST(ReaderReads, ReadSectionsTakeFurtherSettingsAfterTheirOwn) {
+  Configuration c = Configuration::LoadFromString(u"[s]\r\na=1\r\nb=2\r\n[t]\r\nc=3");
+  const auto s = c.FindSection(u"s");
+  const auto t = c.FindSection(u"t");
+  EXPECT_THROW(s->Add(s->FindSetting(u"b")), ArgumentException);
+  s->Add(t->FindSetting(u"c"));
+  s->Add(std::make_shared<Setting>(u"d", std::u16string_view(u"4")));
+  EXPECT_EQ(s->GetOrCreateSetting(u"e")->ValueText(), u"");
+  EXPECT_THROW(s->Add(t->FindSetting(u"c")), ArgumentException);
+  std::u16string names;
+  for (const auto& setting : *s) names += setting->NameView();
+  EXPECT_EQ(names, u"abcde");
+  EXPECT_EQ(s->FindSetting(u"c"), t->FindSetting(u"c"));
+  EXPECT_EQ(Dump(c), DEFAULT_HEAD "[s]\na={1}\nb={2}\nc={3}\nd={4}\ne={}\n[t]\nc={3}\n");
+}
+
+TEST(ReaderReads, LoadsHoldingEachOthersSettingsAreFreed) {
+  auto first = std::make_unique<Configuration>(Configuration::LoadFromString(u"[a]\r\nx=1"));
+  auto second = std::make_unique<Configuration>(Configuration::LoadFromString(u"[b]\r\ny=2"));
+  const auto a = first->FindSection(u"a");
+  const auto b = second->FindSection(u"b");
+  a->Add(b->FindSetting(u"y"));
+  b->Add(a->FindSetting(u"x"));
+  first.reset();
+  second.reset();
+  EXPECT_EQ(a->FindSetting(u"y")->ValueText(), u"2");
+  EXPECT_EQ(b->FindSetting(u"x")->ValueText(), u"1");
 }
 
 // ---- Texts that raise a parse error ----------------------------------------
