@@ -1,6 +1,7 @@
 #include "config/configuration_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -45,7 +46,34 @@ template <>
 struct TextOf<char> {
   using View = std::string_view;
   static View Trim(View text) { return Platform::TrimUtf8(text); }
-  static size_t Decode(View text, char16_t* out) { return Platform::Utf8ToUtf16(text, out); }
+  // A short all-ASCII text (most names and values) is widened here, in
+  // two overlapping steps of eight; any other goes to the full decoder.
+  static size_t Decode(View text, char16_t* out) {
+#if defined(__SSE2__)
+    const size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + n - 8, 8);
+      if (((head | tail) & 0x8080808080808080ull) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(head)), zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8),
+                         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(tail)), zero));
+        return n;
+      }
+    } else if (n < 8) {
+      size_t i = 0;
+      while (i < n && static_cast<unsigned char>(text[i]) < 0x80) {
+        out[i] = static_cast<unsigned char>(text[i]);
+        ++i;
+      }
+      if (i == n) return n;
+    }
+#endif
+    return Platform::Utf8ToUtf16(text, out);
+  }
   static std::u16string String(View text) { return Platform::Utf8ToUtf16(text); }
 };
 
@@ -459,6 +487,44 @@ class ConfigurationReader::SectionsBuilder {
     if (current_ == defaultSection_) defaultHasSettings_ = true;
   }
 
+  // A setting line without comment characters whose name does not start
+  // with a quote mark and whose name and value end in ASCII (the common
+  // line), in one pass: the line is trimmed already, so the name needs
+  // trimming at its end only and the value at its start only. Returns false,
+  // having done nothing, for any other line (and for a malformed one), which
+  // AddSetting then reads by the full rules.
+  QUORVIK_HOT_PATH bool AddPlainSetting(View line, bool skipPre, char16_t separator) {
+    static_assert(std::is_same_v<Char, char>);
+    const char* p = line.data();
+    const size_t n = line.size();
+    if (p[0] == '"') return false;
+    const size_t assign = FindEither(p, 0, n, '=', '=');
+    if (assign == n) return false;
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t nameEnd = assign;
+    while (nameEnd > 0 && blank(p[nameEnd - 1])) --nameEnd;
+    if (nameEnd == 0 || static_cast<unsigned char>(p[nameEnd - 1]) >= 0x80) return false;
+    size_t valueStart = assign + 1;
+    while (valueStart < n && blank(p[valueStart])) ++valueStart;
+    if (valueStart < n && static_cast<unsigned char>(p[valueStart]) >= 0x80) return false;
+    // The text converter's rule: every quote mark at either end goes.
+    size_t valueEnd = n;
+    while (valueStart < valueEnd && p[valueStart] == '"') ++valueStart;
+    while (valueEnd > valueStart && p[valueEnd - 1] == '"') --valueEnd;
+    const size_t room = nameEnd + (valueEnd - valueStart);
+    char16_t* texts = block_->AllocateText(room);
+    const size_t nameUnits = TextOf<char>::Decode(View(p, nameEnd), texts);
+    const size_t valueUnits = TextOf<char>::Decode(View(p + valueStart, valueEnd - valueStart), texts + nameUnits);
+    texts = block_->GiveBack(texts, room, nameUnits + valueUnits);
+    Setting* setting =
+        new (block_->NextSetting()) Setting(Detail::InLoadBlock{}, texts, nameUnits, valueUnits, separator);
+    block_->SettingMade();
+    if (!skipPre && preComments_.Lines() > 0) SetComments(*setting, std::nullopt, true);
+    current_->settings_.AppendHome(setting);
+    if (current_ == defaultSection_) defaultHasSettings_ = true;
+    return true;
+  }
+
   void Finish() {
     // A text without any section head still keeps its settings: they stay
     // in the default section rather than vanishing.
@@ -526,6 +592,17 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configu
     const ViewOf<Char> line = TextOf<Char>::Trim(rawLine);
     if (line.empty()) continue;
 
+    if constexpr (std::is_same_v<Char, char>) {
+      // The two usual kinds of line, read without the general search: a
+      // comment line (its first character is a comment character, which
+      // no quote mark can enclose) and a setting line without any.
+      if (mark == ViewOf<Char>::npos) {
+        if (line.front() != '[' && builder.AddPlainSetting(line, skipPre, separator)) continue;
+      } else if (IsCommentChar(line.front(), commentChars)) {
+        if (!skipPre) builder.AddPreCommentLine(TextOf<Char>::Trim(line.substr(1)));
+        continue;
+      }
+    }
     std::ptrdiff_t commentIndex = -1;
     std::optional<ViewOf<Char>> comment;
     if (mark != ViewOf<Char>::npos) {

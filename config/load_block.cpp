@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "config/setting.h"
 #include "platform/hot_path.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Ini::Detail {
 namespace {
@@ -16,13 +21,35 @@ namespace {
 constexpr size_t kMinChunk = 4 * 1024;
 constexpr size_t kMaxChunk = 32 * 1024 * 1024;
 // A setting line takes some thirty bytes; the first chunk has room for a
-// setting per 24 bytes of text and, for the texts, twice the text's size
-// (a file's bytes, once read, take the texts first), so that most texts
-// need no second chunk.
+// setting per 24 bytes of text and, for the texts, twice the text's size,
+// so that most texts need no second chunk.
 constexpr size_t kBytesPerSetting = 24;
+// Up to this size a file's bytes are counted for the first chunk.
+constexpr size_t kCountedBytes = 4 * 1024 * 1024;
 
 size_t FirstChunkSize(size_t textBytes, size_t settingSize) {
   return std::clamp(textBytes / kBytesPerSetting * settingSize + textBytes * 2, kMinChunk, kMaxChunk);
+}
+
+// A file's bytes: every setting line holds an '=', so their number bounds
+// that of the settings; and the bytes once read take the texts first, so
+// the texts need room for little more than the bytes. A small file's load
+// then takes a chunk about the size it uses.
+size_t FirstChunkSize(std::string_view bytes, size_t settingSize) {
+  if (bytes.size() > kCountedBytes) return FirstChunkSize(bytes.size(), settingSize);
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t assignments = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i eq = _mm_set1_epi8('=');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    assignments +=
+        static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))));
+  }
+#endif
+  for (; i < n; ++i) assignments += p[i] == '=';
+  return std::clamp(assignments * settingSize + n + n / 4, kMinChunk, kMaxChunk);
 }
 
 }  // namespace
@@ -33,7 +60,7 @@ QUORVIK_HOT_PATH LoadBlock::LoadBlock(size_t textUnits)
     : nextChunkSize_(FirstChunkSize(textUnits * sizeof(char16_t), sizeof(Setting))) {}
 
 QUORVIK_HOT_PATH LoadBlock::LoadBlock(std::string bytes)
-    : bytes_(std::move(bytes)), nextChunkSize_(FirstChunkSize(bytes_.size(), sizeof(Setting))) {
+    : bytes_(std::move(bytes)), nextChunkSize_(FirstChunkSize(std::string_view(bytes_), sizeof(Setting))) {
   bytesNext_ = bytesLimit_ = reinterpret_cast<std::byte*>(bytes_.data());
 }
 
