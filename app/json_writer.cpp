@@ -1,6 +1,5 @@
 #include "app/json_writer.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "platform/clock.h"

@@ -5,7 +5,6 @@
 // is printable ASCII, so the bytes are the text, and each byte has one form
 // in an HTML form's encoding: the writer can put either into its buffer.
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +90,44 @@ char* PutUnicodeEscape(char* out, char16_t unit) {
   return out + 5;
 }
 
+// The two digits of every number below 100.
+inline constexpr auto kDigitPairs = [] {
+  struct Table {
+    char Pair[200] = {};
+  } t;
+  for (int i = 0; i < 100; ++i) {
+    t.Pair[2 * i] = static_cast<char>('0' + i / 10);
+    t.Pair[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// Writes the value in decimal at out, which has room for 11 bytes, and
+// returns the end: "-" before a negative value, no leading zeros. Digits
+// and "-" are the same in either output.
+inline char* PutInt32(char* out, int32_t value) {
+  uint32_t u = static_cast<uint32_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    u = 0u - u;
+  }
+  int digits = 1;
+  for (uint32_t rest = u; rest >= 10; rest /= 10) ++digits;
+  char* const end = out + digits;
+  char* p = end;
+  while (u >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs.Pair + 2 * (u % 100), 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    std::memcpy(p - 2, kDigitPairs.Pair + 2 * u, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
 // Writes the escaped text in the output's form at out, which has room for
 // kMaxUnitBytes bytes per code unit, and returns the end.
 template <class Output>
@@ -166,7 +203,7 @@ class BasicJsonWriter {
   // A property with its value.
   void WriteNumber(const JsonEncodedText& name, int32_t value) {
     char* out = PutName(Room(name, 11), name);  // "-2147483648"
-    size_ = End(std::to_chars(out, out + 11, value).ptr);
+    size_ = End(JsonForms::PutInt32(out, value));
     needComma_ = true;
   }
   void WriteBoolean(const JsonEncodedText& name, bool value) {
