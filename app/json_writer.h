@@ -71,7 +71,7 @@ const AsciiForms& AsciiFor() {
 
 // The most bytes a property's fixed copy takes, and the most a code unit of
 // text takes in either output ("%5CuXXXX").
-inline constexpr size_t kPropertyCopy = 48;
+inline constexpr size_t kPropertyCopy = 32;
 inline constexpr size_t kMaxUnitBytes = 8;
 
 inline constexpr char kHex[] = "0123456789ABCDEF";
