@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -184,12 +185,30 @@ size_t StartPosition(size_t n) {
 // progress line for every match, selected or not.
 std::vector<const MatchStatistics*> SelectMatches(std::vector<MatchStatistics>& matches, size_t start) {
   const size_t n = matches.size();
-  Helper::Print(u"Processing player nicknames(0/" + Number(n) + u").");
+  // One line per match: only the count before the slash changes, written
+  // into one buffer between the fixed parts.
+  const std::u16string_view head = u"Processing player nicknames(";
+  const std::u16string tail = u"/" + Number(n) + u").";
+  std::u16string line(head);
+  auto show = [&](size_t done) {
+    line.resize(head.size());
+    char16_t digits[24];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* p = end;
+    do {
+      *--p = static_cast<char16_t>(u'0' + done % 10);
+      done /= 10;
+    } while (done != 0);
+    line.append(p, static_cast<size_t>(end - p));
+    line += tail;
+    Helper::Print(line);
+  };
+  show(0);
   std::vector<const MatchStatistics*> selected;
   selected.reserve(n);
   for (size_t i = start; i < n; ++i) {
     if (ProcessMatch(matches[i])) selected.push_back(&matches[i]);
-    Helper::Print(u"Processing player nicknames(" + Number(i + 1) + u"/" + Number(n) + u").");
+    show(i + 1);
   }
   return selected;
 }

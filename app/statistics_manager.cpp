@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/utf.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Quorvik {
 namespace {
@@ -59,6 +64,40 @@ void Utf16At(const uint8_t* b, size_t units, OptionalText& text) {
   }
   char16_t decoded[Platform::kWidestFieldUnits];
   text = std::u16string_view(decoded, Platform::Utf16LeFieldToUnits(field, decoded));
+}
+
+// A player's name, 16 UTF-16LE code units, decoded where the record keeps
+// it. Nearly every name is text without surrogates followed by nothing but
+// NUL padding: its units are then copied as they are and its length is
+// where the padding starts. Any other name takes the general decoding.
+void NameAt(const uint8_t* b, OptionalText& text) {
+  static_assert(OptionalText::InlineUnits >= 16);
+  char16_t* out = text.Overwrite(16).data();
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), c);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    // One bit per unit: a NUL, or a surrogate of either kind.
+    const auto mask = [](__m128i x, __m128i y) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(x, y)));
+    };
+    const uint32_t nul = mask(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(c, zero));
+    const uint32_t surrogates = mask(_mm_cmpeq_epi16(_mm_and_si128(a, surrogateBits), surrogate),
+                                     _mm_cmpeq_epi16(_mm_and_si128(c, surrogateBits), surrogate));
+    // NULs from some unit to the end, or none: (nul | (nul - 1)) then has
+    // every bit below 16 set.
+    if (surrogates == 0 && (nul == 0 || ((nul | (nul - 1)) & 0xFFFF) == 0xFFFF)) {
+      text.Truncate(nul == 0 ? 16 : static_cast<size_t>(std::countr_zero(nul)));
+      return;
+    }
+  }
+#endif
+  text.Truncate(Platform::Utf16LeFieldToUnits(std::string_view(reinterpret_cast<const char*>(b), 32), out));
 }
 
 // The decoding of each kind of field from its bytes, for a source of bytes
@@ -174,7 +213,7 @@ void ReadPlayer5(const uint8_t* r, PlayerStatistics& p) {
   p.IsLocalPlayer = r[5] != 0;
   p.Kills = Int32At(r + 6);
   p.Losses = Int32At(r + 10);
-  Utf16At(r + 14, 16, p.Name);
+  NameAt(r + 14, p.Name);
   p.SawEnd = r[46] != 0;
   p.Score = Int32At(r + 47);
   p.Side = r[51];
@@ -239,6 +278,20 @@ bool ReadMatch(FieldReader& in, int32_t version, MatchStatistics& match) {
   bool localHuman = false;
   match.Players.reserve(static_cast<size_t>(playerCount));
   const size_t playerBytes = PlayerRecordBytes(version);
+  // Nearly always, all the player records of a match lie in the read buffer
+  // together: then they are decoded one after another with no test of the
+  // buffer's end at all.
+  if (const uint8_t* records = version > 4 ? in.Whole(playerBytes * static_cast<size_t>(playerCount)) : nullptr) {
+    for (int32_t i = 0; i < playerCount; ++i, records += playerBytes) {
+      PlayerStatistics& player = match.Players.emplace_back();
+      ReadPlayer5(records, player);
+      if (!player.IsAI) {
+        ++match.NumberOfHumanPlayers;
+        localHuman |= player.IsLocalPlayer;
+      }
+    }
+    return date && localHuman;
+  }
   for (int32_t i = 0; i < playerCount; ++i) {
     PlayerStatistics& player = match.Players.emplace_back();
     // Nearly every player record lies wholly in the read buffer: its fields

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/record_allocator.h"
 #include "app/statistics_manager.h"
 #include "bench/comparison.h"
 #include "bench/process.h"
@@ -135,13 +136,22 @@ void BM_Database_Read4096(benchmark::State& state) {
 BENCHMARK(BM_Database_Read4096)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The records alone, without the file: a copy of matches already read, so
-// every text and every player list is allocated at its final size, once.
+// every text and every player list is allocated at its final size, once,
+// the lists from the same large blocks the reader carves them from.
 // No reader that keeps the records in this form can take less.
 void BM_Database_RecordsOnly(benchmark::State& state) {
   const size_t matches = static_cast<size_t>(state.range(0));
   const Quorvik::StatisticsManager read(Platform::Utf8ToUtf16(SampleDatabase(matches)));
+  size_t playerBytes = 0;
+  for (const Quorvik::MatchStatistics& match : read.Matches) {
+    playerBytes += match.Players.size() * sizeof(Quorvik::PlayerStatistics);
+  }
   for (auto _ : state) {
-    auto copy = std::make_unique<std::vector<Quorvik::MatchStatistics>>(read.Matches);
+    std::unique_ptr<std::vector<Quorvik::MatchStatistics>> copy;
+    {
+      const Quorvik::RecordBlockScope playerStorage(playerBytes);
+      copy = std::make_unique<std::vector<Quorvik::MatchStatistics>>(read.Matches);
+    }
     benchmark::DoNotOptimize(copy->data());
     state.PauseTiming();
     copy.reset();

@@ -139,7 +139,9 @@ int64_t OffsetForLocal(int64_t localTicks, bool daylightOccurrence) {
   const int64_t before = ZoneAt(s - 86400);
   const int64_t after = ZoneAt(s + 86400);
   const int64_t atBefore = ZoneAt(s - before);
-  const int64_t atAfter = ZoneAt(s - after);
+  // Nearly always no change lies within the two days: the same instant then,
+  // and the zone rules are costly to ask under a named zone.
+  const int64_t atAfter = after == before ? atBefore : ZoneAt(s - after);
   const bool validBefore = atBefore == before;
   const bool validAfter = atAfter == after;
   int64_t offset;

@@ -172,6 +172,17 @@ QUORVIK_HOT_PATH std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    // Runs of ASCII (most of a console's text) are narrowed in one loop.
+    size_t run = i;
+    while (run < text.size() && text[run] < 0x80) ++run;
+    if (run > i) {
+      const size_t at = out.size();
+      out.resize(at + (run - i));
+      char* const to = out.data() + at;
+      for (size_t k = 0; k < run - i; ++k) to[k] = static_cast<char>(text[i + k]);
+      i = run;
+      continue;
+    }
     const ScalarAt scalar = NextScalar(text, i);
     AppendUtf8(out, scalar.Value);
     i += scalar.Units;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -163,6 +164,26 @@ void WriteEveryForm(Writer& writer) {
   writer.WriteStartObject();
   writer.WriteEndObject();
   writer.WriteEndArray();
+}
+
+// Integers are written digit pair by digit pair: every digit count and both
+// signs, against the standard decimal text.
+TEST(JsonWriter, WritesEveryIntegerWidthInDecimal) {
+  const JsonEncodedText n(u"n");
+  for (int64_t power = 1; power <= 1'000'000'000; power *= 10) {
+    for (const int64_t v : {power - 1, power, power + 1, 2 * power - 1}) {
+      for (const int64_t signed_ : {v, -v}) {
+        if (signed_ < INT32_MIN || signed_ > INT32_MAX) continue;
+        const int32_t value = static_cast<int32_t>(signed_);
+        SCOPED_TRACE(value);
+        JsonWriter writer(1);
+        writer.WriteStartObject();
+        writer.WriteNumber(n, value);
+        writer.WriteEndObject();
+        EXPECT_EQ(writer.TakeText(), "{\"n\":" + std::to_string(value) + "}");
+      }
+    }
+  }
 }
 
 TEST(JsonWriter, PlacesSeparatorsAndWritesEveryValueForm) {
