@@ -58,9 +58,10 @@ struct TextOf<char> {
       if (((head | tail) & 0x8080808080808080ull) == 0) {
         const __m128i zero = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(head)), zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8),
-                         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(tail)), zero));
+                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data())), zero));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + n - 8),
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + n - 8)), zero));
         return n;
       }
     } else if (n < 8) {
