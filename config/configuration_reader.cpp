@@ -400,7 +400,7 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
 }
 
 bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
-  size_t mark;
+  size_t mark = std::u16string_view::npos;
   const bool read = NextLine<char16_t>(text_, next_, line, mark, a, b);
   marked = mark != std::u16string_view::npos;
   return read;
