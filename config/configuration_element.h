@@ -189,8 +189,17 @@ class ConfigurationElement {
   // elements have none, and pay eight bytes for them.
   uintptr_t comments_ = 0;
   // How many lists hold this element. While it is 0 no list can hold it, so
-  // appending it needs no search for a duplicate.
-  mutable uint32_t listCount_ = 0;
+  // appending it needs no search for a duplicate. One byte, so that a
+  // setting takes 40 bytes: a count that reaches kManyLists stays there
+  // (such an element is then always searched for).
+  static constexpr uint8_t kManyLists = 255;
+  void CountList() const noexcept {
+    if (listCount_ != kManyLists) ++listCount_;
+  }
+  void UncountList() const noexcept {
+    if (listCount_ != kManyLists) --listCount_;
+  }
+  mutable uint8_t listCount_ = 0;
 };
 
 }  // namespace Ini

@@ -1,6 +1,7 @@
 #include "config/configuration_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -45,7 +46,35 @@ template <>
 struct TextOf<char> {
   using View = std::string_view;
   static View Trim(View text) { return Platform::TrimUtf8(text); }
-  static size_t Decode(View text, char16_t* out) { return Platform::Utf8ToUtf16(text, out); }
+  // A short all-ASCII text (most names and values) is widened here, in
+  // two overlapping steps of eight; any other goes to the full decoder.
+  static size_t Decode(View text, char16_t* out) {
+#if defined(__SSE2__)
+    const size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + n - 8, 8);
+      if (((head | tail) & 0x8080808080808080ull) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data())), zero));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + n - 8),
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + n - 8)), zero));
+        return n;
+      }
+    } else if (n < 8) {
+      size_t i = 0;
+      while (i < n && static_cast<unsigned char>(text[i]) < 0x80) {
+        out[i] = static_cast<unsigned char>(text[i]);
+        ++i;
+      }
+      if (i == n) return n;
+    }
+#endif
+    return Platform::Utf8ToUtf16(text, out);
+  }
   static std::u16string String(View text) { return Platform::Utf8ToUtf16(text); }
 };
 
@@ -93,6 +122,14 @@ QUORVIK_HOT_PATH size_t FindEither(const char* p, size_t start, size_t n, char a
   for (; i < n; ++i)
     if (p[i] == a || p[i] == b) return i;
   return n;
+}
+
+// Returns the position of c in text from start on, or npos. A loop of our
+// own rather than the library's search, which calls into the C library.
+template <class Char>
+QUORVIK_HOT_PATH size_t FindChar(ViewOf<Char> text, Char c, size_t start = 0) {
+  const size_t i = FindEither(text.data(), start, text.size(), c, c);
+  return i < text.size() ? i : ViewOf<Char>::npos;
 }
 
 // Returns the position of the first CR, LF, a or b in p[start, n), or n:
@@ -153,17 +190,21 @@ QUORVIK_HOT_PATH bool NextLine(ViewOf<Char> text, size_t& next, ViewOf<Char>& li
   return true;
 }
 
-// The same, and sets marked to whether the line holds a or b.
+// The same, and sets mark to the position in the line of its first a or
+// b, or npos.
 template <class Char>
-QUORVIK_HOT_PATH bool NextLine(ViewOf<Char> text, size_t& next, ViewOf<Char>& line, bool& marked, Char a, Char b) {
-  if (next >= text.size()) return false;
+QUORVIK_HOT_PATH bool NextLine(ViewOf<Char> text, size_t& next, ViewOf<Char>& line, size_t& mark, Char a, Char b) {
+  const size_t n = text.size();
+  if (next >= n) return false;
   const size_t start = next;
   const Char* p = text.data();
-  const size_t n = text.size();
   size_t end = FindLineEndOrEither(p, start, n, a, b);
-  marked = end < n && p[end] != Char('\r') && p[end] != Char('\n');
-  if (marked) end = FindEither(p, end + 1, n, Char('\r'), Char('\n'));
-  line = text.substr(start, end - start);
+  mark = ViewOf<Char>::npos;
+  if (end < n && p[end] != Char('\r') && p[end] != Char('\n')) {
+    mark = end - start;
+    end = FindEither(p, end + 1, n, Char('\r'), Char('\n'));
+  }
+  line = ViewOf<Char>(p + start, end - start);
   if (end < n) {
     next = end + 1;
     if (p[end] == Char('\r') && next < n && p[next] == Char('\n')) ++next;
@@ -179,8 +220,8 @@ class Lines {
  public:
   explicit Lines(ViewOf<Char> text) : text_(text) {}
   bool ReadLine(ViewOf<Char>& line) { return NextLine<Char>(text_, next_, line); }
-  bool ReadLine(ViewOf<Char>& line, bool& marked, Char a, Char b) {
-    return NextLine<Char>(text_, next_, line, marked, a, b);
+  bool ReadLine(ViewOf<Char>& line, size_t& mark, Char a, Char b) {
+    return NextLine<Char>(text_, next_, line, mark, a, b);
   }
 
  private:
@@ -188,15 +229,25 @@ class Lines {
   size_t next_ = 0;
 };
 
-// Reads a line, and whether it may hold a comment character: the usual two
-// comment characters are looked for while the line's end is, so a line
-// without any needs no comment search.
+// Reads a line, and where its comment search may start (npos: the line
+// holds no comment character): the usual two comment characters are looked
+// for while the line's end is, so a line without any needs no comment
+// search, and one with them needs none before the first.
 template <class Char, class Reader>
-QUORVIK_HOT_PATH bool ReadMarkedLine(Reader& reader, ViewOf<Char>& line, bool& marked,
+QUORVIK_HOT_PATH bool ReadMarkedLine(Reader& reader, ViewOf<Char>& line, size_t& mark,
                                      const std::vector<char16_t>& commentChars) {
-  if (commentChars.size() == 2)
-    return reader.ReadLine(line, marked, static_cast<Char>(commentChars[0]), static_cast<Char>(commentChars[1]));
-  marked = !commentChars.empty();
+  if (commentChars.size() == 2) {
+    const Char a = static_cast<Char>(commentChars[0]), b = static_cast<Char>(commentChars[1]);
+    if constexpr (std::is_same_v<Reader, Lines<Char>>) {
+      return reader.ReadLine(line, mark, a, b);
+    } else {
+      bool marked = false;
+      const bool read = reader.ReadLine(line, marked, a, b);
+      mark = marked ? 0 : ViewOf<Char>::npos;
+      return read;
+    }
+  }
+  mark = commentChars.empty() ? ViewOf<Char>::npos : 0;
   return reader.ReadLine(line);
 }
 
@@ -225,7 +276,7 @@ QUORVIK_HOT_PATH size_t FindCommentChar(ViewOf<Char> line, size_t start, const s
 template <class Char>
 class QuoteMarksOf {
  public:
-  explicit QuoteMarksOf(ViewOf<Char> line) : first_(line.find(Char('"'))), last_(ViewOf<Char>::npos) {
+  explicit QuoteMarksOf(ViewOf<Char> line) : first_(FindChar(line, Char('"'))), last_(ViewOf<Char>::npos) {
     if (first_ != ViewOf<Char>::npos) last_ = line.rfind(Char('"'));
   }
   bool Enclose(size_t index) const { return first_ < index && index < last_; }
@@ -238,13 +289,13 @@ class QuoteMarksOf {
 // ParseComment for a line of Char.
 template <class Char>
 QUORVIK_HOT_PATH std::optional<ViewOf<Char>> CommentOf(ViewOf<Char> line, std::ptrdiff_t& commentIndex,
-                                                       const std::vector<char16_t>& commentChars) {
+                                                       const std::vector<char16_t>& commentChars, size_t from = 0) {
   commentIndex = -1;
   if (commentChars.empty()) return std::nullopt;
   // The quote marks are looked for only when a comment character turns up,
   // so that an ordinary line is scanned once.
   std::optional<QuoteMarksOf<Char>> quotes;
-  for (size_t i = FindCommentChar(line, 0, commentChars); i != ViewOf<Char>::npos;
+  for (size_t i = FindCommentChar(line, from, commentChars); i != ViewOf<Char>::npos;
        i = FindCommentChar(line, i + 1, commentChars)) {
     if (i > 0 && line[i - 1] == Char('\\')) return std::nullopt;
     if (!quotes) quotes.emplace(line);
@@ -277,11 +328,11 @@ template <class Char>
 QUORVIK_HOT_PATH void SettingPartsOf(ViewOf<Char> line, int32_t lineNumber, ViewOf<Char>& name, ViewOf<Char>& value) {
   size_t assign;
   if (!line.empty() && line.front() == Char('"')) {
-    size_t close = line.find(Char('"'), 1);
-    while (close != ViewOf<Char>::npos && line[close - 1] == Char('\\')) close = line.find(Char('"'), close + 1);
+    size_t close = FindChar(line, Char('"'), 1);
+    while (close != ViewOf<Char>::npos && line[close - 1] == Char('\\')) close = FindChar(line, Char('"'), close + 1);
     if (close == ViewOf<Char>::npos) throw ParserException(u"closing quote mark expected.", lineNumber);
     name = line.substr(1, close - 1);
-    assign = line.find(Char('='), close + 1);
+    assign = FindChar(line, Char('='), close + 1);
   } else {
     assign = FindEither(line.data(), 0, line.size(), Char('='), Char('='));
     if (assign == line.size()) assign = ViewOf<Char>::npos;
@@ -349,7 +400,10 @@ bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line) {
 }
 
 bool ConfigurationReader::LineReader::ReadLine(std::u16string_view& line, bool& marked, char16_t a, char16_t b) {
-  return NextLine<char16_t>(text_, next_, line, marked, a, b);
+  size_t mark = std::u16string_view::npos;
+  const bool read = NextLine<char16_t>(text_, next_, line, mark, a, b);
+  marked = mark != std::u16string_view::npos;
+  return read;
 }
 
 Configuration ConfigurationReader::ReadFromString(std::u16string_view text) {
@@ -407,7 +461,7 @@ class ConfigurationReader::SectionsBuilder {
     const View name = SectionNameOf<Char>(content, lineNumber, commentChars);
     char16_t* text = block_->AllocateText(name.size());
     const size_t units = TextOf<Char>::Decode(name, text);
-    block_->GiveBack(text, name.size(), units);
+    text = block_->GiveBack(text, name.size(), units);
     current_ = NewSection(text, units);
     SetComments(*current_, skipInline ? std::nullopt : comment, !skipPre);
     configuration_.Add(current_);
@@ -425,13 +479,51 @@ class ConfigurationReader::SectionsBuilder {
     char16_t* texts = block_->AllocateText(room);
     const size_t nameUnits = TextOf<Char>::Decode(name, texts);
     const size_t valueUnits = TextOf<Char>::Decode(value, texts + nameUnits);
-    block_->GiveBack(texts, room, nameUnits + valueUnits);
+    texts = block_->GiveBack(texts, room, nameUnits + valueUnits);
     Setting* setting =
         new (block_->NextSetting()) Setting(Detail::InLoadBlock{}, texts, nameUnits, valueUnits, separator);
     block_->SettingMade();
     SetComments(*setting, skipInline ? std::nullopt : comment, !skipPre);
     current_->settings_.AppendHome(setting);
     if (current_ == defaultSection_) defaultHasSettings_ = true;
+  }
+
+  // A setting line without comment characters whose name does not start
+  // with a quote mark and whose name and value end in ASCII (the common
+  // line), in one pass: the line is trimmed already, so the name needs
+  // trimming at its end only and the value at its start only. Returns false,
+  // having done nothing, for any other line (and for a malformed one), which
+  // AddSetting then reads by the full rules.
+  QUORVIK_HOT_PATH bool AddPlainSetting(View line, bool skipPre, char16_t separator) {
+    static_assert(std::is_same_v<Char, char>);
+    const char* p = line.data();
+    const size_t n = line.size();
+    if (p[0] == '"') return false;
+    const size_t assign = FindEither(p, 0, n, '=', '=');
+    if (assign == n) return false;
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t nameEnd = assign;
+    while (nameEnd > 0 && blank(p[nameEnd - 1])) --nameEnd;
+    if (nameEnd == 0 || static_cast<unsigned char>(p[nameEnd - 1]) >= 0x80) return false;
+    size_t valueStart = assign + 1;
+    while (valueStart < n && blank(p[valueStart])) ++valueStart;
+    if (valueStart < n && static_cast<unsigned char>(p[valueStart]) >= 0x80) return false;
+    // The text converter's rule: every quote mark at either end goes.
+    size_t valueEnd = n;
+    while (valueStart < valueEnd && p[valueStart] == '"') ++valueStart;
+    while (valueEnd > valueStart && p[valueEnd - 1] == '"') --valueEnd;
+    const size_t room = nameEnd + (valueEnd - valueStart);
+    char16_t* texts = block_->AllocateText(room);
+    const size_t nameUnits = TextOf<char>::Decode(View(p, nameEnd), texts);
+    const size_t valueUnits = TextOf<char>::Decode(View(p + valueStart, valueEnd - valueStart), texts + nameUnits);
+    texts = block_->GiveBack(texts, room, nameUnits + valueUnits);
+    Setting* setting =
+        new (block_->NextSetting()) Setting(Detail::InLoadBlock{}, texts, nameUnits, valueUnits, separator);
+    block_->SettingMade();
+    if (!skipPre && preComments_.Lines() > 0) SetComments(*setting, std::nullopt, true);
+    current_->settings_.AppendHome(setting);
+    if (current_ == defaultSection_) defaultHasSettings_ = true;
+    return true;
   }
 
   void Finish() {
@@ -459,7 +551,7 @@ class ConfigurationReader::SectionsBuilder {
     char16_t* texts = block_->AllocateText(room);
     const size_t commentUnits = comment ? TextOf<Char>::Decode(*comment, texts) : 0;
     const size_t preUnits = pre ? TextOf<Char>::Decode(preText, texts + commentUnits) : 0;
-    block_->GiveBack(texts, room, commentUnits + preUnits);
+    texts = block_->GiveBack(texts, room, commentUnits + preUnits);
     auto* comments = new (block_->Allocate(sizeof(Detail::TextPair), alignof(Detail::TextPair))) Detail::TextPair;
     comments->SetViews(texts, comment ? std::optional<size_t>(commentUnits) : std::nullopt,
                        pre ? std::optional<size_t>(preUnits) : std::nullopt);
@@ -482,11 +574,14 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configu
   SectionsBuilder<Char> builder(configuration, block);
   int32_t lineNumber = 0;
   ViewOf<Char> rawLine;
-  bool marked = false;
-  for (;;) {
-    // The library-wide settings are read afresh for every line.
-    const std::vector<char16_t>& commentChars = Configuration::CommentChars();
-    if (!ReadMarkedLine<Char>(lines, rawLine, marked, commentChars)) break;
+  size_t mark = ViewOf<Char>::npos;
+  // The library-wide settings cannot change while a text is read: they are
+  // read once for the whole text.
+  const std::vector<char16_t>& commentChars = Configuration::CommentChars();
+  const bool skipInline = Configuration::SkipInlineComments();
+  const bool skipPre = Configuration::SkipPreComments();
+  const char16_t separator = Configuration::ArraySeparator();
+  while (ReadMarkedLine<Char>(lines, rawLine, mark, commentChars)) {
     ++lineNumber;
     if constexpr (std::is_same_v<Char, char>) {
       // The lines are cut from the block's bytes: what lies before this
@@ -498,12 +593,25 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configu
     const ViewOf<Char> line = TextOf<Char>::Trim(rawLine);
     if (line.empty()) continue;
 
-    const bool skipInline = Configuration::SkipInlineComments();
-    const bool skipPre = Configuration::SkipPreComments();
-
+    if constexpr (std::is_same_v<Char, char>) {
+      // The two usual kinds of line, read without the general search: a
+      // comment line (its first character is a comment character, which
+      // no quote mark can enclose) and a setting line without any.
+      if (mark == ViewOf<Char>::npos) {
+        if (line.front() != '[' && builder.AddPlainSetting(line, skipPre, separator)) continue;
+      } else if (IsCommentChar(line.front(), commentChars)) {
+        if (!skipPre) builder.AddPreCommentLine(TextOf<Char>::Trim(line.substr(1)));
+        continue;
+      }
+    }
     std::ptrdiff_t commentIndex = -1;
-    const std::optional<ViewOf<Char>> comment =
-        marked ? CommentOf<Char>(line, commentIndex, commentChars) : std::optional<ViewOf<Char>>();
+    std::optional<ViewOf<Char>> comment;
+    if (mark != ViewOf<Char>::npos) {
+      // No comment character stands before the mark in the raw line, so
+      // none does before this position of the trimmed one.
+      const size_t cut = static_cast<size_t>(line.data() - rawLine.data());
+      comment = CommentOf<Char>(line, commentIndex, commentChars, mark > cut ? mark - cut : 0);
+    }
     if (commentIndex == 0) {
       if (!skipPre) builder.AddPreCommentLine(*comment);
       continue;
@@ -513,8 +621,7 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configu
     if (content.front() == Char('[')) {
       builder.AddSection(content, lineNumber, comment, skipInline, skipPre, commentChars);
     } else {
-      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre,
-                         Configuration::ArraySeparator());
+      builder.AddSetting(skipInline ? line : content, lineNumber, comment, skipInline, skipPre, separator);
     }
   }
   builder.Finish();

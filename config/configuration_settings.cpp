@@ -66,6 +66,10 @@ QUORVIK_HOT_PATH LibrarySettings& Settings() {
   return settings;
 }
 
+// Made while the program starts, so that a program's first read, the one
+// that usually matters, does not build them.
+[[maybe_unused]] const LibrarySettings& kMadeAtStart = Settings();
+
 ConverterSettings& Converters() {
   static ConverterSettings converters;
   return converters;

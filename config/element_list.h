@@ -151,7 +151,7 @@ class ElementList {
   // Appends at the end; the caller has made sure the element is present.
   void Append(std::shared_ptr<T> element) {
     items_.push_back(std::move(element));
-    ++items_.back()->listCount_;
+    items_.back()->CountList();
     ++version_;
   }
 
@@ -169,7 +169,7 @@ class ElementList {
     } else {
       items_.push_back(std::shared_ptr<T>(home_, element));
     }
-    ++element->listCount_;
+    element->CountList();
     ++version_;
   }
 
@@ -205,8 +205,8 @@ class ElementList {
 
  private:
   void Release() {
-    for (size_t i = 0; i < runCount_; ++i) --run_[i].listCount_;
-    for (const auto& e : items_) --e->listCount_;
+    for (size_t i = 0; i < runCount_; ++i) run_[i].UncountList();
+    for (const auto& e : items_) e->UncountList();
   }
 
   // The run: runCount_ elements from run_ on, which home_ keeps alive.

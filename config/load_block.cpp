@@ -2,63 +2,94 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "config/setting.h"
 #include "platform/hot_path.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Ini::Detail {
 namespace {
 
-// A read of a small file (spawn.ini) fits in its first chunks; a large one
+// A read of a small file (spawn.ini) fits in its first chunk; a large one
 // takes a few chunks that double in size, so their count stays small. What
 // a chunk does not use of its size is never touched, so it costs address
 // space only.
 constexpr size_t kMinChunk = 4 * 1024;
-constexpr size_t kMaxChunk = 16 * 1024 * 1024;
-// A setting line takes some thirty bytes; the first chunk of settings is
-// sized for a line of 24, so that most texts need no second one.
+constexpr size_t kMaxChunk = 32 * 1024 * 1024;
+// A setting line takes some thirty bytes; the first chunk has room for a
+// setting per 24 bytes of text and, for the texts, twice the text's size,
+// so that most texts need no second chunk.
 constexpr size_t kBytesPerSetting = 24;
-constexpr size_t kMinSettings = 16;
-constexpr size_t kMaxSettings = kMaxChunk / sizeof(Setting);
+// Up to this size a file's bytes are counted for the first chunk.
+constexpr size_t kCountedBytes = 4 * 1024 * 1024;
+
+size_t FirstChunkSize(size_t textBytes, size_t settingSize) {
+  return std::clamp(textBytes / kBytesPerSetting * settingSize + textBytes * 2, kMinChunk, kMaxChunk);
+}
+
+// A file's bytes: every setting line holds an '=', so their number bounds
+// that of the settings; and the bytes once read take the texts first, so
+// the texts need room for little more than the bytes. A small file's load
+// then takes a chunk about the size it uses.
+size_t FirstChunkSize(std::string_view bytes, size_t settingSize) {
+  if (bytes.size() > kCountedBytes) return FirstChunkSize(bytes.size(), settingSize);
+  const char* p = bytes.data();
+  const size_t n = bytes.size();
+  size_t assignments = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i eq = _mm_set1_epi8('=');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    assignments +=
+        static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))));
+  }
+#endif
+  for (; i < n; ++i) assignments += p[i] == '=';
+  return std::clamp(assignments * settingSize + n + n / 4, kMinChunk, kMaxChunk);
+}
 
 }  // namespace
 
+const size_t LoadBlock::kSettingSize = sizeof(Setting);
+
 QUORVIK_HOT_PATH LoadBlock::LoadBlock(size_t textUnits)
-    : nextChunkSize_(std::clamp(textUnits * 2, kMinChunk, kMaxChunk)),
-      nextSettingChunk_(std::clamp(textUnits / kBytesPerSetting, kMinSettings, kMaxSettings)) {}
+    : nextChunkSize_(FirstChunkSize(textUnits * sizeof(char16_t), sizeof(Setting))) {}
 
 QUORVIK_HOT_PATH LoadBlock::LoadBlock(std::string bytes)
-    : bytes_(std::move(bytes)),
-      nextChunkSize_(std::clamp(bytes_.size(), kMinChunk, kMaxChunk)),
-      nextSettingChunk_(std::clamp(bytes_.size() / kBytesPerSetting, kMinSettings, kMaxSettings)) {
+    : bytes_(std::move(bytes)), nextChunkSize_(FirstChunkSize(std::string_view(bytes_), sizeof(Setting))) {
   bytesNext_ = bytesLimit_ = reinterpret_cast<std::byte*>(bytes_.data());
 }
 
 QUORVIK_HOT_PATH LoadBlock::~LoadBlock() {
-  for (SettingChunk& chunk : settingChunks_) {
+  auto destroy = [](Chunk& chunk) {
     auto* settings = reinterpret_cast<Setting*>(chunk.Memory.get());
-    for (size_t i = 0; i < chunk.Count; ++i) settings[i].Setting::~Setting();
-  }
+    for (size_t i = 0; i < chunk.Settings; ++i) settings[i].Setting::~Setting();
+  };
+  destroy(first_);
+  for (Chunk& chunk : more_) destroy(chunk);
 }
 
-const size_t LoadBlock::kSettingSize = sizeof(Setting);
+void ChunkFree::operator()(std::byte* p) const noexcept { ::operator delete(p, Size); }
 
 QUORVIK_HOT_PATH void* LoadBlock::AllocateInNewChunk(size_t size, size_t alignment) {
-  const size_t chunkSize = std::max(nextChunkSize_, size + alignment);
-  chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunkSize));
+  const size_t chunkSize = std::max(nextChunkSize_, size + alignment + kSettingSize);
+  Chunk* chunk = &first_;
+  if (first_.Memory) {
+    more_.reserve(more_.size() + 1);
+    chunk = &more_.emplace_back();
+  }
+  // Plain operator new rather than new[]: the same allocation, and a fresh
+  // process has resolved it already.
+  chunk->Memory =
+      std::unique_ptr<std::byte, ChunkFree>(static_cast<std::byte*>(::operator new(chunkSize)), ChunkFree{chunkSize});
   nextChunkSize_ = std::min(nextChunkSize_ * 2, kMaxChunk);
-  next_ = chunks_.back().get();
-  chunkEnd_ = next_ + chunkSize;
-  return TakeFrom(next_, chunkEnd_, size, alignment);
-}
-
-QUORVIK_HOT_PATH void LoadBlock::AddSettingChunk() {
-  const size_t capacity = nextSettingChunk_;
-  settingChunks_.reserve(settingChunks_.size() + 1);
-  settingChunks_.push_back({std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(Setting)), capacity, 0});
-  nextSettingChunk_ = std::min(nextSettingChunk_ * 2, kMaxSettings);
-  nextSetting_ = settingChunks_.back().Memory.get();
-  settingsEnd_ = nextSetting_ + capacity * sizeof(Setting);
+  nextSetting_ = chunk->Memory.get();
+  top_ = nextSetting_ + chunkSize;
+  return TakeFromTop(size, alignment);
 }
 
 }  // namespace Ini::Detail

@@ -2,7 +2,11 @@
 // The memory of one read of configuration text. It holds the texts of the
 // elements read (names, values, comments: only these pieces, decoded, not
 // the whole text), the sections, and the settings, which lie one after
-// another in chunks of their own instead of one heap allocation each.
+// another instead of one heap allocation each.
+//
+// The settings and the other pieces share chunks: the settings fill a
+// chunk from its start, one after another, the texts and the sections from
+// its end, so that a small text's load touches only the memory it uses.
 //
 // The block is held by shared references (std::shared_ptr). A setting read
 // from text shares the block's count: the shared references to it that the
@@ -19,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -30,6 +35,12 @@ class Setting;
 }
 
 namespace Ini::Detail {
+
+// Gives back the memory of a chunk of the block.
+struct ChunkFree {
+  size_t Size;
+  void operator()(std::byte* p) const noexcept;
+};
 
 class LoadBlock {
  public:
@@ -57,31 +68,44 @@ class LoadBlock {
   void* Allocate(size_t size, size_t alignment) {
     // The bytes already read come first: memory in use anyway.
     if (void* p = TakeFrom(bytesNext_, bytesLimit_, size, alignment)) return p;
-    if (void* p = TakeFrom(next_, chunkEnd_, size, alignment)) return p;
+    if (void* p = TakeFromTop(size, alignment)) return p;
     return AllocateInNewChunk(size, alignment);
   }
 
   // Returns room for units code units of text; GiveBack then returns what
-  // was not used of it. Raises std::bad_alloc.
+  // was not used of it and returns where the used units now start (they
+  // may have moved). Raises std::bad_alloc.
   char16_t* AllocateText(size_t units) {
     return static_cast<char16_t*>(Allocate(units * sizeof(char16_t), alignof(char16_t)));
   }
-  void GiveBack(char16_t* text, size_t units, size_t used) noexcept {
+  char16_t* GiveBack(char16_t* text, size_t units, size_t used) noexcept {
+    if (used == units) return text;
     std::byte* end = reinterpret_cast<std::byte*>(text + units);
     const size_t unused = (units - used) * sizeof(char16_t);
-    if (end == bytesNext_) bytesNext_ -= unused;
-    else if (end == next_) next_ -= unused;
+    if (end == bytesNext_) {
+      bytesNext_ -= unused;
+      return text;
+    }
+    if (reinterpret_cast<std::byte*>(text) == top_) {
+      // The room was taken from the top of the chunk, which grows down:
+      // the used units move up to its end.
+      char16_t* moved = text + (units - used);
+      std::memmove(moved, text, used * sizeof(char16_t));
+      top_ += unused;
+      return moved;
+    }
+    return text;
   }
 
-  // The memory for the next setting: right after the previous one unless a
-  // chunk is full. The setting constructed there is the block's once
+  // The memory for the next setting: right after the previous one unless
+  // the chunk is full. The setting constructed there is the block's once
   // SettingMade is called. Raises std::bad_alloc.
   void* NextSetting() {
-    if (nextSetting_ == settingsEnd_) AddSettingChunk();
+    if (static_cast<size_t>(top_ - nextSetting_) < kSettingSize) AllocateInNewChunk(0, 1);
     return nextSetting_;
   }
   void SettingMade() noexcept {
-    ++settingChunks_.back().Count;
+    ++Current().Settings;
     nextSetting_ += kSettingSize;
   }
 
@@ -99,29 +123,41 @@ class LoadBlock {
     next = p + size;
     return p;
   }
+  // Takes size bytes at the alignment from the top of the chunk's free
+  // part, or returns null.
+  void* TakeFromTop(size_t size, size_t alignment) noexcept {
+    if (top_ == nullptr) return nullptr;
+    const uintptr_t top = reinterpret_cast<uintptr_t>(top_);
+    const uintptr_t low = reinterpret_cast<uintptr_t>(nextSetting_);
+    if (top - low < size) return nullptr;
+    const uintptr_t at = (top - size) & ~(uintptr_t{alignment} - 1);
+    if (at < low) return nullptr;
+    top_ = nextSetting_ + (at - low);
+    return top_;
+  }
+  // Starts a chunk with room for at least size bytes at the alignment, and
+  // takes them from its top (none for size 0).
   void* AllocateInNewChunk(size_t size, size_t alignment);
-  void AddSettingChunk();
 
-  struct SettingChunk {
-    std::unique_ptr<std::byte[]> Memory;
-    size_t Capacity;
-    size_t Count;
+  // A chunk holds the settings from its start upwards and every other piece
+  // from its end downwards; what lies between is never touched, so it costs
+  // address space only.
+  struct Chunk {
+    std::unique_ptr<std::byte, ChunkFree> Memory;
+    size_t Settings = 0;
   };
+  Chunk& Current() noexcept { return more_.empty() ? first_ : more_.back(); }
 
   std::string bytes_;
   // The free part of the bytes: [bytesNext_, bytesLimit_).
   std::byte* bytesNext_ = nullptr;
   std::byte* bytesLimit_ = nullptr;
-  // The free part of the current chunk, and of the current chunk of
-  // settings.
-  std::byte* next_ = nullptr;
-  std::byte* chunkEnd_ = nullptr;
+  // The free part of the current chunk: [nextSetting_, top_).
   std::byte* nextSetting_ = nullptr;
-  std::byte* settingsEnd_ = nullptr;
+  std::byte* top_ = nullptr;
   size_t nextChunkSize_;
-  size_t nextSettingChunk_;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
-  std::vector<SettingChunk> settingChunks_;
+  Chunk first_;
+  std::vector<Chunk> more_;
 };
 
 // Allocates a section and its shared count from a load block, which each

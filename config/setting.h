@@ -50,8 +50,8 @@ class Setting : public ConfigurationElement {
   // array separator is the current one.
   Setting(Detail::InLoadBlock tag, const char16_t* texts, size_t nameLength, size_t valueLength, char16_t separator)
       : ConfigurationElement(tag, texts, nameLength, valueLength),
-        storedArraySeparator_(separator),
-        arraySizeStale_(true) {}
+        arraySizeStale_(true),
+        storedArraySeparator_(separator) {}
   ~Setting() override;
 
   // The stored text of the value; never none, empty for no value.
@@ -139,9 +139,11 @@ class Setting : public ConfigurationElement {
   [[noreturn]] static void ThrowArrayTargetRefused();
 
   // The value's text is the second of the element's texts.
-  mutable int32_t storedArraySize_ = -1;
-  mutable char16_t storedArraySeparator_ = u',';
+  // Declared smallest first, so that they fill the room the element leaves
+  // after its last member: a setting takes 40 bytes.
   mutable bool arraySizeStale_ = false;
+  mutable char16_t storedArraySeparator_ = u',';
+  mutable int32_t storedArraySize_ = -1;
 };
 
 }  // namespace Ini

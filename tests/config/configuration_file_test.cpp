@@ -236,6 +236,39 @@ TEST(LoadFromFile, Utf8BytesReadAsTheirDecodedText) {
   }
 }
 
+// The same over lines built from every mix of the parts where the reader
+// takes its short cuts: blanks of one, two and three bytes at either end,
+// quote marks, backslashes, comment characters, non-ASCII names and
+// values, comment lines before the setting, and both comment flags.
+TEST(LoadFromFile, Utf8LinesOfEveryShapeReadAsTheirDecodedText) {
+  TestSupport::TempDir dir;
+  const std::vector<std::string> leads = {"", " \t", "\xC2\xA0", "\xE3\x80\x80 "};
+  const std::vector<std::string> names = {"k", "\"q k\"", "\xE7\xBA\xA2", "k\\", ""};
+  const std::vector<std::string> assigns = {"=", " = ", "\xC2\xA0=\xE3\x80\x80", "==", ""};
+  const std::vector<std::string> values = {
+      "", "v", "\"v\"", "\"\"", "\xE7\xBA\xA2x", "a;b", "\"a#b\"", "v\\;c", "vvvvvvvvvvvvvvvvv"};
+  const std::vector<std::string> tails = {"", "\xC2\xA0", " ; t", "\t"};
+  const std::vector<std::string> pres = {"", ";a\r\n", " # b \r\n;c\r\n"};
+  int n = 0;
+  for (const int flags : {0, 1, 2}) {
+    TestSupport::LibrarySettingsGuard guard;
+    Configuration::SkipInlineComments() = flags == 1;
+    Configuration::SkipPreComments() = flags == 2;
+    for (const auto& lead : leads)
+      for (const auto& name : names)
+        for (const auto& assign : assigns)
+          for (const auto& value : values)
+            for (const auto& tail : tails) {
+              const std::string& pre = pres[static_cast<size_t>(n) % pres.size()];
+              const std::string bytes = "[s]\r\n" + pre + lead + name + assign + value + tail + "\r\nz=1";
+              SCOPED_TRACE(bytes + " flags " + std::to_string(flags));
+              const auto path = dir.Write("shape" + std::to_string(n++) + ".ini", bytes);
+              const std::string expected = OutcomeOf([&] { return Configuration::LoadFromString(DecodeText(bytes)); });
+              ASSERT_EQ(OutcomeOf([&] { return Configuration::LoadFromFile(PathOf(path)); }), expected);
+            }
+  }
+}
+
 TEST(LoadFromFile, ParseErrorsPassThrough) {
   TestSupport::TempDir dir;
   const auto path = dir.Write("bad.ini", "[s]\r\n\r\nno assignment\r\n");

@@ -223,6 +223,22 @@ TEST(Add, OneElementMayStandInSeveralLists) {
   EXPECT_THROW(second.Add(section), ArgumentException);
 }
 
+TEST(Add, AnElementInHundredsOfListsIsStillRefusedTwiceInOne) {
+  // More lists than the element's small list count can tell apart.
+  auto setting = std::make_shared<Setting>(u"k", u"v");
+  std::vector<std::unique_ptr<Section>> sections;
+  for (int i = 0; i < 300; ++i) {
+    sections.push_back(std::make_unique<Section>(u"s"));
+    sections.back()->Add(setting);
+  }
+  sections.resize(1);
+  EXPECT_THROW(sections[0]->Add(setting), ArgumentException);
+  sections.clear();
+  Section fresh(u"fresh");
+  fresh.Add(setting);
+  EXPECT_THROW(fresh.Add(setting), ArgumentException);
+}
+
 TEST(Add, AnElementWhoseListIsGoneCanBeAddedOnceMore) {
   auto setting = std::make_shared<Setting>(u"k", u"v");
   {
