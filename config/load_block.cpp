@@ -73,7 +73,8 @@ QUORVIK_HOT_PATH LoadBlock::~LoadBlock() {
   for (Chunk& chunk : more_) destroy(chunk);
 }
 
-void ChunkFree::operator()(std::byte* p) const noexcept { ::operator delete(p, Size); }
+// Unsized: not every compiler of the project's builds offers sized deallocation.
+void ChunkFree::operator()(std::byte* p) const noexcept { ::operator delete(p); }
 
 QUORVIK_HOT_PATH void* LoadBlock::AllocateInNewChunk(size_t size, size_t alignment) {
   const size_t chunkSize = std::max(nextChunkSize_, size + alignment + kSettingSize);
@@ -85,7 +86,7 @@ QUORVIK_HOT_PATH void* LoadBlock::AllocateInNewChunk(size_t size, size_t alignme
   // Plain operator new rather than new[]: the same allocation, and a fresh
   // process has resolved it already.
   chunk->Memory =
-      std::unique_ptr<std::byte, ChunkFree>(static_cast<std::byte*>(::operator new(chunkSize)), ChunkFree{chunkSize});
+      std::unique_ptr<std::byte, ChunkFree>(static_cast<std::byte*>(::operator new(chunkSize)), ChunkFree{});
   nextChunkSize_ = std::min(nextChunkSize_ * 2, kMaxChunk);
   nextSetting_ = chunk->Memory.get();
   top_ = nextSetting_ + chunkSize;

@@ -38,7 +38,6 @@ namespace Ini::Detail {
 
 // Gives back the memory of a chunk of the block.
 struct ChunkFree {
-  size_t Size;
   void operator()(std::byte* p) const noexcept;
 };
 
