@@ -87,41 +87,41 @@ using ViewOf = std::basic_string_view<Char>;
 inline char16_t Unit(char c) { return static_cast<unsigned char>(c); }
 inline char16_t Unit(char16_t c) { return c; }
 
-// Returns the position of the first a or b in p[start, n), or n. Every
-// character of the text passes through here (line ends, comment
+// Returns the position of the first a, b, c or d in p[start, n), or n.
+// Every character of the text passes through here (line ends, comment
 // characters), so several are tested at once where the processor can.
-QUORVIK_HOT_PATH size_t FindEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
+template <class Char>
+QUORVIK_HOT_PATH size_t FindAnyOf(const Char* p, size_t start, size_t n, Char a, Char b, Char c, Char d) {
+  static_assert(sizeof(Char) == 1 || sizeof(Char) == 2);
   size_t i = start;
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
-  for (; i + 8 <= n; i += 8) {
+  constexpr size_t kLanes = 16 / sizeof(Char);
+  const auto splat = [](Char x) {
+    if constexpr (sizeof(Char) == 1) return _mm_set1_epi8(static_cast<char>(x));
+    else return _mm_set1_epi16(static_cast<short>(x));
+  };
+  const auto equal = [](__m128i x, __m128i y) {
+    if constexpr (sizeof(Char) == 1) return _mm_cmpeq_epi8(x, y);
+    else return _mm_cmpeq_epi16(x, y);
+  };
+  const __m128i va = splat(a), vb = splat(b), vc = splat(c), vd = splat(d);
+  for (; i + kLanes <= n; i += kLanes) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(equal(chunk, va), equal(chunk, vb)),
+                                     _mm_or_si128(equal(chunk, vc), equal(chunk, vd)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / sizeof(Char);
   }
 #endif
   for (; i < n; ++i)
-    if (p[i] == a || p[i] == b) return i;
+    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
   return n;
 }
 
-QUORVIK_HOT_PATH size_t FindEither(const char* p, size_t start, size_t n, char a, char b) {
-  size_t i = start;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(a);
-  const __m128i vb = _mm_set1_epi8(b);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == a || p[i] == b) return i;
-  return n;
+// Returns the position of the first a or b in p[start, n), or n.
+template <class Char>
+QUORVIK_HOT_PATH size_t FindEither(const Char* p, size_t start, size_t n, Char a, Char b) {
+  return FindAnyOf(p, start, n, a, b, a, b);
 }
 
 // Returns the position of c in text from start on, or npos. A loop of our
@@ -134,44 +134,9 @@ QUORVIK_HOT_PATH size_t FindChar(ViewOf<Char> text, Char c, size_t start = 0) {
 
 // Returns the position of the first CR, LF, a or b in p[start, n), or n:
 // the line's end and its comment characters, seen in one scan.
-QUORVIK_HOT_PATH size_t FindLineEndOrEither(const char16_t* p, size_t start, size_t n, char16_t a, char16_t b) {
-  size_t i = start;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i vb = _mm_set1_epi16(static_cast<short>(b));
-  const __m128i vcr = _mm_set1_epi16(u'\r');
-  const __m128i vlf = _mm_set1_epi16(u'\n');
-  for (; i + 8 <= n; i += 8) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, va), _mm_cmpeq_epi16(chunk, vb)),
-                                     _mm_or_si128(_mm_cmpeq_epi16(chunk, vcr), _mm_cmpeq_epi16(chunk, vlf)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == u'\r' || p[i] == u'\n' || p[i] == a || p[i] == b) return i;
-  return n;
-}
-
-QUORVIK_HOT_PATH size_t FindLineEndOrEither(const char* p, size_t start, size_t n, char a, char b) {
-  size_t i = start;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(a);
-  const __m128i vb = _mm_set1_epi8(b);
-  const __m128i vcr = _mm_set1_epi8('\r');
-  const __m128i vlf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(chunk, vcr), _mm_cmpeq_epi8(chunk, vlf)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == '\r' || p[i] == '\n' || p[i] == a || p[i] == b) return i;
-  return n;
+template <class Char>
+QUORVIK_HOT_PATH size_t FindLineEndOrEither(const Char* p, size_t start, size_t n, Char a, Char b) {
+  return FindAnyOf(p, start, n, Char('\r'), Char('\n'), a, b);
 }
 
 // Hands out the next line of text from next on (see LineReader).
