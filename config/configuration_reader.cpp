@@ -10,6 +10,7 @@
 #include "config/load_block.h"
 #include "platform/hot_path.h"
 #include "platform/utf.h"
+#include "platform/utf_short.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,33 +47,10 @@ template <>
 struct TextOf<char> {
   using View = std::string_view;
   static View Trim(View text) { return Platform::TrimUtf8(text); }
-  // A short all-ASCII text (most names and values) is widened here, in
-  // two overlapping steps of eight; any other goes to the full decoder.
+  // A short all-ASCII text (most names and values) is widened here; any
+  // other goes to the full decoder.
   static size_t Decode(View text, char16_t* out) {
-#if defined(__SSE2__)
-    const size_t n = text.size();
-    if (n >= 8 && n <= 16) {
-      uint64_t head, tail;
-      std::memcpy(&head, text.data(), 8);
-      std::memcpy(&tail, text.data() + n - 8, 8);
-      if (((head | tail) & 0x8080808080808080ull) == 0) {
-        const __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data())), zero));
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out + n - 8),
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + n - 8)), zero));
-        return n;
-      }
-    } else if (n < 8) {
-      size_t i = 0;
-      while (i < n && static_cast<unsigned char>(text[i]) < 0x80) {
-        out[i] = static_cast<unsigned char>(text[i]);
-        ++i;
-      }
-      if (i == n) return n;
-    }
-#endif
+    if (Platform::WidenShortAscii(text.data(), text.size(), out)) return text.size();
     return Platform::Utf8ToUtf16(text, out);
   }
   static std::u16string String(View text) { return Platform::Utf8ToUtf16(text); }
@@ -90,8 +68,12 @@ inline char16_t Unit(char16_t c) { return c; }
 // Returns the position of the first a, b, c or d in p[start, n), or n.
 // Every character of the text passes through here (line ends, comment
 // characters), so several are tested at once where the processor can.
+// p[0, readable) may be read (readable >= n): a search that ends inside a
+// line then still reads whole blocks of the text after it, which never
+// match, instead of a character at a time with a branch on each.
 template <class Char>
-QUORVIK_HOT_PATH size_t FindAnyOf(const Char* p, size_t start, size_t n, Char a, Char b, Char c, Char d) {
+QUORVIK_ALWAYS_INLINE size_t FindAnyOf(const Char* p, size_t start, size_t n, size_t readable, Char a, Char b, Char c,
+                                       Char d) {
   static_assert(sizeof(Char) == 1 || sizeof(Char) == 2);
   size_t i = start;
 #if defined(__SSE2__)
@@ -105,30 +87,46 @@ QUORVIK_HOT_PATH size_t FindAnyOf(const Char* p, size_t start, size_t n, Char a,
     else return _mm_cmpeq_epi16(x, y);
   };
   const __m128i va = splat(a), vb = splat(b), vc = splat(c), vd = splat(d);
-  for (; i + kLanes <= n; i += kLanes) {
+  for (; i < n && i + kLanes <= readable; i += kLanes) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i hit = _mm_or_si128(_mm_or_si128(equal(chunk, va), equal(chunk, vb)),
                                      _mm_or_si128(equal(chunk, vc), equal(chunk, vd)));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / sizeof(Char);
+    if (mask != 0) return std::min(i + static_cast<size_t>(__builtin_ctz(mask)) / sizeof(Char), n);
   }
+#else
+  (void)readable;
 #endif
   for (; i < n; ++i)
     if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
   return n;
 }
 
-// Returns the position of the first a or b in p[start, n), or n.
+// Returns the position of the first a or b in p[start, n), or n; reads as
+// FindAnyOf.
+template <class Char>
+QUORVIK_HOT_PATH size_t FindEither(const Char* p, size_t start, size_t n, size_t readable, Char a, Char b) {
+  return FindAnyOf(p, start, n, readable, a, b, a, b);
+}
 template <class Char>
 QUORVIK_HOT_PATH size_t FindEither(const Char* p, size_t start, size_t n, Char a, Char b) {
-  return FindAnyOf(p, start, n, a, b, a, b);
+  return FindAnyOf(p, start, n, n, a, b, a, b);
+}
+
+// Where a line's searches may read up to: the end of the text it was cut
+// from where that is known (the whole text is in memory), else its own end.
+template <class Char>
+size_t ReadableFrom(ViewOf<Char> line, const Char* textEnd) {
+  const Char* end = line.data() + line.size();
+  return textEnd != nullptr && textEnd > end ? static_cast<size_t>(textEnd - line.data()) : line.size();
 }
 
 // Returns the position of c in text from start on, or npos. A loop of our
 // own rather than the library's search, which calls into the C library.
+// textEnd: as ReadableFrom.
 template <class Char>
-QUORVIK_HOT_PATH size_t FindChar(ViewOf<Char> text, Char c, size_t start = 0) {
-  const size_t i = FindEither(text.data(), start, text.size(), c, c);
+QUORVIK_HOT_PATH size_t FindChar(ViewOf<Char> text, Char c, size_t start = 0, const Char* textEnd = nullptr) {
+  const size_t i = FindEither(text.data(), start, text.size(), ReadableFrom(text, textEnd), c, c);
   return i < text.size() ? i : ViewOf<Char>::npos;
 }
 
@@ -136,7 +134,7 @@ QUORVIK_HOT_PATH size_t FindChar(ViewOf<Char> text, Char c, size_t start = 0) {
 // the line's end and its comment characters, seen in one scan.
 template <class Char>
 QUORVIK_HOT_PATH size_t FindLineEndOrEither(const Char* p, size_t start, size_t n, Char a, Char b) {
-  return FindAnyOf(p, start, n, Char('\r'), Char('\n'), a, b);
+  return FindAnyOf(p, start, n, n, Char('\r'), Char('\n'), a, b);
 }
 
 // Hands out the next line of text from next on (see LineReader).
@@ -188,6 +186,8 @@ class Lines {
   bool ReadLine(ViewOf<Char>& line, size_t& mark, Char a, Char b) {
     return NextLine<Char>(text_, next_, line, mark, a, b);
   }
+  // The end of the text, up to which every line's searches may read.
+  const Char* End() const { return text_.data() + text_.size(); }
 
  private:
   ViewOf<Char> text_;
@@ -223,13 +223,15 @@ bool IsCommentChar(Char c, const std::vector<char16_t>& commentChars) {
 
 // Returns the position of the first comment character at or after start, or
 // npos. The usual list of two characters gets a loop of its own: this scan
-// touches every character of every line.
+// touches every character of every line. textEnd: as ReadableFrom.
 template <class Char>
-QUORVIK_HOT_PATH size_t FindCommentChar(ViewOf<Char> line, size_t start, const std::vector<char16_t>& commentChars) {
+QUORVIK_HOT_PATH size_t FindCommentChar(ViewOf<Char> line, size_t start, const std::vector<char16_t>& commentChars,
+                                        const Char* textEnd) {
   const Char* p = line.data();
   const size_t n = line.size();
   if (commentChars.size() == 2) {
-    const size_t i = FindEither(p, start, n, static_cast<Char>(commentChars[0]), static_cast<Char>(commentChars[1]));
+    const size_t i = FindEither(p, start, n, ReadableFrom(line, textEnd), static_cast<Char>(commentChars[0]),
+                                static_cast<Char>(commentChars[1]));
     return i < n ? i : ViewOf<Char>::npos;
   }
   for (size_t i = start; i < n; ++i)
@@ -241,7 +243,8 @@ QUORVIK_HOT_PATH size_t FindCommentChar(ViewOf<Char> line, size_t start, const s
 template <class Char>
 class QuoteMarksOf {
  public:
-  explicit QuoteMarksOf(ViewOf<Char> line) : first_(FindChar(line, Char('"'))), last_(ViewOf<Char>::npos) {
+  QuoteMarksOf(ViewOf<Char> line, const Char* textEnd)
+      : first_(FindChar(line, Char('"'), 0, textEnd)), last_(ViewOf<Char>::npos) {
     if (first_ != ViewOf<Char>::npos) last_ = line.rfind(Char('"'));
   }
   bool Enclose(size_t index) const { return first_ < index && index < last_; }
@@ -251,19 +254,20 @@ class QuoteMarksOf {
   size_t last_;
 };
 
-// ParseComment for a line of Char.
+// ParseComment for a line of Char (textEnd: as ReadableFrom).
 template <class Char>
 QUORVIK_HOT_PATH std::optional<ViewOf<Char>> CommentOf(ViewOf<Char> line, std::ptrdiff_t& commentIndex,
-                                                       const std::vector<char16_t>& commentChars, size_t from = 0) {
+                                                       const std::vector<char16_t>& commentChars, size_t from = 0,
+                                                       const Char* textEnd = nullptr) {
   commentIndex = -1;
   if (commentChars.empty()) return std::nullopt;
   // The quote marks are looked for only when a comment character turns up,
   // so that an ordinary line is scanned once.
   std::optional<QuoteMarksOf<Char>> quotes;
-  for (size_t i = FindCommentChar(line, from, commentChars); i != ViewOf<Char>::npos;
-       i = FindCommentChar(line, i + 1, commentChars)) {
+  for (size_t i = FindCommentChar(line, from, commentChars, textEnd); i != ViewOf<Char>::npos;
+       i = FindCommentChar(line, i + 1, commentChars, textEnd)) {
     if (i > 0 && line[i - 1] == Char('\\')) return std::nullopt;
-    if (!quotes) quotes.emplace(line);
+    if (!quotes) quotes.emplace(line, textEnd);
     if (!quotes->Enclose(i)) {
       commentIndex = static_cast<std::ptrdiff_t>(i);
       return TextOf<Char>::Trim(line.substr(i + 1));
@@ -290,16 +294,18 @@ QUORVIK_HOT_PATH ViewOf<Char> SectionNameOf(ViewOf<Char> line, int32_t lineNumbe
 
 // The name and value text of a setting line. Raises as ParseSetting.
 template <class Char>
-QUORVIK_HOT_PATH void SettingPartsOf(ViewOf<Char> line, int32_t lineNumber, ViewOf<Char>& name, ViewOf<Char>& value) {
+QUORVIK_HOT_PATH void SettingPartsOf(ViewOf<Char> line, int32_t lineNumber, ViewOf<Char>& name, ViewOf<Char>& value,
+                                     const Char* textEnd = nullptr) {
   size_t assign;
   if (!line.empty() && line.front() == Char('"')) {
-    size_t close = FindChar(line, Char('"'), 1);
-    while (close != ViewOf<Char>::npos && line[close - 1] == Char('\\')) close = FindChar(line, Char('"'), close + 1);
+    size_t close = FindChar(line, Char('"'), 1, textEnd);
+    while (close != ViewOf<Char>::npos && line[close - 1] == Char('\\'))
+      close = FindChar(line, Char('"'), close + 1, textEnd);
     if (close == ViewOf<Char>::npos) throw ParserException(u"closing quote mark expected.", lineNumber);
     name = line.substr(1, close - 1);
-    assign = FindChar(line, Char('='), close + 1);
+    assign = FindChar(line, Char('='), close + 1, textEnd);
   } else {
-    assign = FindEither(line.data(), 0, line.size(), Char('='), Char('='));
+    assign = FindEither(line.data(), 0, line.size(), ReadableFrom(line, textEnd), Char('='), Char('='));
     if (assign == line.size()) assign = ViewOf<Char>::npos;
     else name = TextOf<Char>::Trim(line.substr(0, assign));
   }
@@ -324,7 +330,7 @@ ViewOf<Char> WithoutQuoteMarks(ViewOf<Char> text) {
 template <class Char>
 class PreCommentBuffer {
  public:
-  void AddLine(ViewOf<Char> line) {
+  QUORVIK_HOT_PATH void AddLine(ViewOf<Char> line) {
     if (lines_ == 0) {
       first_ = line;
     } else {
@@ -405,9 +411,12 @@ class ConfigurationReader::SectionsBuilder {
  public:
   using View = ViewOf<Char>;
 
-  SectionsBuilder(Configuration& configuration, const std::shared_ptr<Detail::LoadBlock>& block)
+  // textEnd: the end of the text the lines are cut from, or null (see
+  // ReadableFrom).
+  SectionsBuilder(Configuration& configuration, const std::shared_ptr<Detail::LoadBlock>& block, const Char* textEnd)
       : configuration_(configuration),
         block_(block),
+        textEnd_(textEnd),
         defaultSection_(NewSection(kDefaultSectionName.data(), kDefaultSectionName.size())),
         current_(defaultSection_) {}
 
@@ -437,7 +446,7 @@ class ConfigurationReader::SectionsBuilder {
   QUORVIK_HOT_PATH void AddSetting(View text, int32_t lineNumber, const std::optional<View>& comment, bool skipInline,
                                    bool skipPre, char16_t separator) {
     View name, value;
-    SettingPartsOf<Char>(text, lineNumber, name, value);
+    SettingPartsOf<Char>(text, lineNumber, name, value, textEnd_);
     value = WithoutQuoteMarks<Char>(value);
     // The name and right after it the value, in one piece of the block.
     const size_t room = name.size() + value.size();
@@ -464,7 +473,7 @@ class ConfigurationReader::SectionsBuilder {
     const char* p = line.data();
     const size_t n = line.size();
     if (p[0] == '"') return false;
-    const size_t assign = FindEither(p, 0, n, '=', '=');
+    const size_t assign = FindEither(p, 0, n, ReadableFrom(line, textEnd_), '=', '=');
     if (assign == n) return false;
     auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     size_t nameEnd = assign;
@@ -526,6 +535,7 @@ class ConfigurationReader::SectionsBuilder {
 
   Configuration& configuration_;
   const std::shared_ptr<Detail::LoadBlock>& block_;
+  const Char* const textEnd_;
   const std::shared_ptr<Section> defaultSection_;
   std::shared_ptr<Section> current_;
   bool defaultAppended_ = false;
@@ -536,7 +546,9 @@ class ConfigurationReader::SectionsBuilder {
 template <class Char, class LineSource>
 QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configuration& configuration,
                                                       const std::shared_ptr<Detail::LoadBlock>& block) {
-  SectionsBuilder<Char> builder(configuration, block);
+  const Char* textEnd = nullptr;
+  if constexpr (std::is_same_v<LineSource, Lines<Char>>) textEnd = lines.End();
+  SectionsBuilder<Char> builder(configuration, block, textEnd);
   int32_t lineNumber = 0;
   ViewOf<Char> rawLine;
   size_t mark = ViewOf<Char>::npos;
@@ -575,7 +587,7 @@ QUORVIK_HOT_PATH void ConfigurationReader::ParseLines(LineSource& lines, Configu
       // No comment character stands before the mark in the raw line, so
       // none does before this position of the trimmed one.
       const size_t cut = static_cast<size_t>(line.data() - rawLine.data());
-      comment = CommentOf<Char>(line, commentIndex, commentChars, mark > cut ? mark - cut : 0);
+      comment = CommentOf<Char>(line, commentIndex, commentChars, mark > cut ? mark - cut : 0, textEnd);
     }
     if (commentIndex == 0) {
       if (!skipPre) builder.AddPreCommentLine(*comment);

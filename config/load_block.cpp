@@ -41,11 +41,18 @@ size_t FirstChunkSize(std::string_view bytes, size_t settingSize) {
   const size_t n = bytes.size();
   size_t assignments = 0, i = 0;
 #if defined(__SSE2__)
+  // Per-byte counters (a match is -1, so subtracting counts it up), summed
+  // before they could wrap: no population count, which the baseline
+  // instruction set lacks and would become a library call per block.
   const __m128i eq = _mm_set1_epi8('=');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    assignments +=
-        static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, eq)))));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i counts = zero;
+    const size_t stop = i + std::min<size_t>((n - i) / 16, 255) * 16;
+    for (; i < stop; i += 16)
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), eq));
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    assignments += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
   }
 #endif
   for (; i < n; ++i) assignments += p[i] == '=';

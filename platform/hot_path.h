@@ -9,3 +9,12 @@
 #else
 #define QUORVIK_HOT_PATH
 #endif
+
+// Marks a small search that the hot code runs at every step: inlined at
+// each use even where the compiler would weigh the growth against it, so
+// that its constants fold into the caller's loop.
+#if defined(__GNUC__)
+#define QUORVIK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define QUORVIK_ALWAYS_INLINE inline
+#endif

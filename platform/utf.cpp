@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/hot_path.h"
+#include "platform/utf_short.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,35 +98,10 @@ QUORVIK_HOT_PATH size_t Utf8ToUtf16(std::string_view bytes, char16_t* out) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   size_t i = 0;
+  // A short text (a name, a value): when it is all ASCII, as most are,
+  // it is widened without a loop.
+  if (WidenShortAscii(bytes.data(), n, out)) return n;
   if (n < 16) {
-    // A short text (a name, a value): when it is all ASCII, as most are,
-    // it is widened in two overlapping steps.
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    if (n >= 8) {
-      uint64_t head, tail;
-      std::memcpy(&head, p, 8);
-      std::memcpy(&tail, p + n - 8, 8);
-      if (((head | tail) & 0x8080808080808080ull) == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
-                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n - 8),
-                         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8)), zero));
-        return n;
-      }
-    } else if (n >= 4) {
-      uint32_t head, tail;
-      std::memcpy(&head, p, 4);
-      std::memcpy(&tail, p + n - 4, 4);
-      if (((head | tail) & 0x80808080u) == 0) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o),
-                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(head)), zero));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n - 4),
-                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tail)), zero));
-        return n;
-      }
-    }
-#endif
     while (i < n) {
       if (p[i] < 0x80) *o++ = p[i++];
       else i += DecodeSequence(p + i, n - i, o);

@@ -225,6 +225,13 @@ TEST(LoadFromFile, Utf8BytesReadAsTheirDecodedText) {
       {"non_ascii_comment_character", "[s]\r\nk = v \xC2\xA7 c\r\n\xC2\xA7 p\r\nq=w", {u'\u00A7'}},
       {"no_comment_characters", "[s]\r\nk = v ; c # d", {}},
       {"one_comment_character", "[s]\r\nk = v ; c # d\r\n#p\r\nq=w", {u'#'}},
+      // A line's searches read on into the lines after it (the long last
+      // line gives them room to): what they see there must not count.
+      {"assignment_only_on_the_next_line", "[s]\r\nkey\r\n=v\r\nlonglonglonglonglong=1"},
+      {"quote_mark_only_on_the_next_line", "[s]\r\nk=a;b\r\n\"q\"=1\r\nlonglonglonglonglong=1"},
+      {"closing_quote_only_on_the_next_line", "[s]\r\n\"k=v\r\n\"=w\r\nlonglonglonglonglong=1"},
+      {"comment_character_only_on_the_next_line", "[s]\r\nk=\"a\r\n;b\"\r\nlonglonglonglonglong=1"},
+      {"last_line_without_break_near_the_end", "[s]\r\nk=\"abc;d\""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -35,6 +35,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode,
                                          Utf8Case{"ff_byte", "\xFF", u"\uFFFD"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Short pieces are widened in overlapping steps whose size depends on the
+// length: every length around those steps, all ASCII and with one two-byte
+// character at each place, must decode exactly, and the decoder writing to a
+// caller's buffer must write nothing past the units it returns.
+TEST(Utf8Decode, EveryShortLengthAndPlaceOfANonAsciiCharacter) {
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t place = 0; place <= length; ++place) {
+      std::string bytes;
+      std::u16string expected;
+      for (size_t i = 0; i < length; ++i) {
+        if (i == place) {
+          bytes += "\xC3\xA9";
+          expected += u'\u00E9';
+        } else {
+          bytes += static_cast<char>('a' + i % 26);
+          expected += static_cast<char16_t>(u'a' + i % 26);
+        }
+      }
+      SCOPED_TRACE("length " + std::to_string(length) +
+                   (place < length ? " non-ASCII at " + std::to_string(place) : ""));
+      EXPECT_EQ(Platform::Utf8ToUtf16(bytes), expected);
+      std::u16string buffer(bytes.size() + 16, u'#');
+      const size_t units = Platform::Utf8ToUtf16(bytes, buffer.data());
+      EXPECT_EQ(buffer.substr(0, units), expected);
+      EXPECT_EQ(buffer.substr(units), std::u16string(buffer.size() - units, u'#'));
+    }
+  }
+}
+
 TEST(Utf16Encode, LoneSurrogatesBecomeReplacement) {
   EXPECT_EQ(Platform::Utf16ToUtf8(u"a\xD800"
                                   "b"),
