@@ -195,7 +195,11 @@ BENCHMARK(BM_Ini_SimpleIniReadOnly)->Unit(benchmark::kMillisecond);
 // number of sections and settings and a digest of a sample of them, which
 // must agree between the sides.
 
-constexpr int kRounds = 15;
+// A small file's load takes some 100 microseconds, which move by a tenth
+// and more from one fresh process to the next (where its memory and code
+// land), so its rows take more rounds for the medians to settle; a
+// child's few milliseconds make them cheap.
+int RoundsFor(size_t bytes) { return bytes <= 64 * 1024 ? 45 : 15; }
 
 std::string SampleFile(size_t bytes) {
   const std::filesystem::path folder = std::filesystem::path(QUORVIK_BINARY_DIR) / "bench-data";
@@ -442,7 +446,8 @@ const std::map<std::string, SideResult>& MeasureFile(size_t bytes) {
   auto& results = cache[bytes];
   const std::string file = SampleFile(bytes);
   const auto& sides = IniSides();
-  for (int round = 0; round < kRounds; ++round) {
+  const int rounds = RoundsFor(bytes);
+  for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < sides.size(); ++k) {
       const std::string& side = sides[(k + static_cast<size_t>(round)) % sides.size()];
       SideResult& r = results[side];

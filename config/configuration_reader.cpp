@@ -475,12 +475,11 @@ class ConfigurationReader::SectionsBuilder {
     if (p[0] == '"') return false;
     const size_t assign = FindEither(p, 0, n, ReadableFrom(line, textEnd_), '=', '=');
     if (assign == n) return false;
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     size_t nameEnd = assign;
-    while (nameEnd > 0 && blank(p[nameEnd - 1])) --nameEnd;
+    while (nameEnd > 0 && Platform::IsAsciiBlank(p[nameEnd - 1])) --nameEnd;
     if (nameEnd == 0 || static_cast<unsigned char>(p[nameEnd - 1]) >= 0x80) return false;
     size_t valueStart = assign + 1;
-    while (valueStart < n && blank(p[valueStart])) ++valueStart;
+    while (valueStart < n && Platform::IsAsciiBlank(p[valueStart])) ++valueStart;
     if (valueStart < n && static_cast<unsigned char>(p[valueStart]) >= 0x80) return false;
     // The text converter's rule: every quote mark at either end goes.
     size_t valueEnd = n;

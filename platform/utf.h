@@ -3,6 +3,7 @@
 // UTF-16 (std::u16string); files, the console and HTTP speak bytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,6 +149,13 @@ inline std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool IsWhiteSpace(char16_t c);
 
+// Returns whether c is ASCII white space: a space, or tab to carriage
+// return. One test against a bit set, as this sits in every trim.
+constexpr bool IsAsciiBlank(char c) {
+  const unsigned u = static_cast<unsigned char>(c);
+  return u <= 0x20 && ((uint64_t{0x100003E00} >> u) & 1) != 0;
+}
+
 // Removes White_Space characters from both ends.
 std::u16string_view Trim(std::u16string_view text);
 // The same for UTF-8 bytes: removes, from both ends, the byte forms of
@@ -156,10 +164,9 @@ std::string_view TrimUtf8Edges(std::string_view text);
 inline std::string_view TrimUtf8(std::string_view text) {
   // ASCII blanks are removed here; a byte of a longer form at either end
   // (the rare case) is left to the full rule.
-  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   size_t b = 0, e = text.size();
-  while (b < e && blank(text[b])) ++b;
-  while (e > b && blank(text[e - 1])) --e;
+  while (b < e && IsAsciiBlank(text[b])) ++b;
+  while (e > b && IsAsciiBlank(text[e - 1])) --e;
   if (b < e && (static_cast<unsigned char>(text[b]) >= 0x80 || static_cast<unsigned char>(text[e - 1]) >= 0x80))
     return TrimUtf8Edges(text.substr(b, e - b));
   return text.substr(b, e - b);

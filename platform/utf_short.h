@@ -48,7 +48,8 @@ inline bool WidenShortAscii(const char* p, size_t n, char16_t* out) {
     std::memcpy(&head, p, 4);
     std::memcpy(&tail, p + n - 4, 4);
     if (((head | tail) & 0x80808080u) != 0) return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(head)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(head)), zero));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4),
                      _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tail)), zero));
     return true;

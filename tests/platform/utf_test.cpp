@@ -133,6 +133,12 @@ TEST(Trim, WhiteSpaceIsExactlyTheUnicodeList) {
     ASSERT_EQ(Platform::IsWhiteSpace(unit), listed(c)) << std::hex << static_cast<uint32_t>(c);
     ASSERT_EQ(Platform::Trim(std::u16string_view(&unit, 1)).empty(), listed(c)) << std::hex << static_cast<uint32_t>(c);
   }
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    ASSERT_EQ(Platform::IsAsciiBlank(c), byte < 0x80 && listed(static_cast<char32_t>(byte))) << byte;
+    ASSERT_EQ(Platform::TrimUtf8(std::string_view(&c, 1)).empty(), byte < 0x80 && listed(static_cast<char32_t>(byte)))
+        << byte;
+  }
 }
 
 struct SurrogateCase {
