@@ -7,13 +7,21 @@
 // default with byte-order-mark detection, 1 to 5 a given encoding, 6 raw
 // UTF-16 code units, 7 UTF-8 without mark detection), its high bits the
 // library-wide flags and the comment characters.
+//
+// The same bytes are also read as a file's are, from the bytes themselves
+// (names, values and comments decoded one by one, searches reading on past
+// a line's end): that read must give exactly what reading the decoded text
+// gives, errors included, or the target stops.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/configuration.h"
+#include "config/configuration_dump.h"
+#include "config/configuration_reader.h"
 #include "config/errors.h"
 #include "config/text_encoding.h"
 #include "platform/utf.h"
@@ -74,6 +82,27 @@ void Exercise(const Ini::Configuration& configuration, int depth) {
   }
 }
 
+// What a read gives: the configuration's picture, or the error.
+template <class Read>
+std::string OutcomeOf(Read read) {
+  try {
+    return TestSupport::Dump(read());
+  } catch (const Ini::ParserException& e) {
+    return "ParserException " + std::to_string(e.LineNumber()) + " " + e.what();
+  } catch (const Ini::MissingArgumentException& e) {
+    return "MissingArgumentException " + Platform::Utf16ToUtf8(e.ParamName());
+  }
+}
+
+void CompareByteRead(std::string_view bytes) {
+  const std::optional<size_t> start = Ini::Utf8TextStart(bytes);
+  if (!start) return;  // another encoding's mark: decoded whole, as before
+  const std::string fromText = OutcomeOf([&] { return Ini::Configuration::LoadFromString(Ini::DecodeText(bytes)); });
+  const std::string fromBytes =
+      OutcomeOf([&] { return Ini::ConfigurationReader::ReadFromUtf8(std::string(bytes), *start); });
+  if (fromText != fromBytes) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Ini::Exception&) {
     // A parse error or the missing-argument error of an empty head name.
   }
+  CompareByteRead(bytes);
   ApplyFlags(0);
   return 0;
 }
