@@ -46,15 +46,28 @@ cleanup() {
 trap cleanup EXIT
 quorvik_use_wine_prefix "$work/prefix"
 
+# Runs a command under Wine. Wine's own server can go away in the middle of
+# a run on a loaded machine ("wine client error"), which says nothing about
+# the tests: such a run is repeated once with a fresh server. A run that
+# failed in any other way is never repeated.
+run_wine() {
+  local log="$work/run.log"
+  if "$@" 2>&1 | tee "$log"; then return 0; fi
+  grep -q "wine client error" "$log" || return 1
+  echo "Wine's server went away during the run; running it once more with a fresh one." >&2
+  WINEPREFIX="$work/prefix" timeout 30 wineserver -k 2>/dev/null || true
+  "$@"
+}
+
 # The unit tests: all of them in UTC; then, without the slow file-writing
 # and death tests, in the zones the tests' rows name (Europe/Dublin's rows
 # skip: see tests/support/scoped_env.h).
 unit=build/windows/tests/quorvik_unit_tests.exe
-TZ=UTC LC_ALL=C.UTF-8 timeout 600 wine "$unit" --gtest_brief=1
+run_wine env TZ=UTC LC_ALL=C.UTF-8 timeout 600 wine "$unit" --gtest_brief=1
 for zone in UTC-8 UTC+5 UTC-1 UTC0 America/New_York America/St_Johns Europe/Berlin Europe/Dublin \
     Australia/Lord_Howe Africa/Casablanca Asia/Kolkata Asia/Shanghai; do
   echo "unit tests in $zone"
-  TZ=$zone LC_ALL=C.UTF-8 timeout 300 wine "$unit" --gtest_brief=1 '--gtest_filter=-*DeathTest*:*Truncation*'
+  run_wine env TZ="$zone" LC_ALL=C.UTF-8 timeout 300 wine "$unit" --gtest_brief=1 '--gtest_filter=-*DeathTest*:*Truncation*'
 done
 
 timeout "${QUORVIK_WINE_SECONDS:-600}" python3 tests/wine/wine_cases.py \
