@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "config/errors.h"
 #include "platform/utf.h"
 
 namespace TestSupport {
@@ -37,6 +38,20 @@ inline std::string Dump(const Ini::Configuration& configuration) {
       out += Visible(setting->Name()) + "={" + Visible(setting->ValueText()) + "}" + DumpComments(*setting) + "\n";
   }
   return out;
+}
+
+// What a read gives: the picture of the configuration read(), or the parse
+// error (its line and message) or missing-argument error it raised, so that
+// two ways of reading the same text can be compared, errors included.
+template <class Read>
+std::string OutcomeOf(Read read) {
+  try {
+    return Dump(read());
+  } catch (const Ini::ParserException& e) {
+    return "ParserException " + std::to_string(e.LineNumber()) + " " + e.what();
+  } catch (const Ini::MissingArgumentException& e) {
+    return "MissingArgumentException " + Platform::Utf16ToUtf8(e.ParamName());
+  }
 }
 
 }  // namespace TestSupport

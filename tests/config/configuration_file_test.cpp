@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <vector>
 #include <string>
@@ -18,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using TestSupport::Dump;
+using TestSupport::OutcomeOf;
 using TestSupport::Visible;
 
 std::u16string PathOf(const std::filesystem::path& p) { return Platform::U16(p.string()); }
@@ -185,16 +185,6 @@ TEST(LoadFromFile, ByteOrderMarksChooseTheDecoding) {
 // errors included. The rows put White_Space forms of two and three bytes,
 // invalid and cut-off sequences, and lines longer than one scan step next to
 // the places where texts are cut.
-std::string OutcomeOf(const std::function<Configuration()>& load) {
-  try {
-    return Dump(load());
-  } catch (const ParserException& e) {
-    return "ParserException " + std::to_string(e.LineNumber()) + " " + e.what();
-  } catch (const MissingArgumentException& e) {
-    return "MissingArgumentException " + Platform::Utf16ToUtf8(e.ParamName());
-  }
-}
-
 TEST(LoadFromFile, Utf8BytesReadAsTheirDecodedText) {
   TestSupport::TempDir dir;
   struct Row {

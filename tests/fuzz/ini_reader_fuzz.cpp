@@ -82,24 +82,13 @@ void Exercise(const Ini::Configuration& configuration, int depth) {
   }
 }
 
-// What a read gives: the configuration's picture, or the error.
-template <class Read>
-std::string OutcomeOf(Read read) {
-  try {
-    return TestSupport::Dump(read());
-  } catch (const Ini::ParserException& e) {
-    return "ParserException " + std::to_string(e.LineNumber()) + " " + e.what();
-  } catch (const Ini::MissingArgumentException& e) {
-    return "MissingArgumentException " + Platform::Utf16ToUtf8(e.ParamName());
-  }
-}
-
 void CompareByteRead(std::string_view bytes) {
   const std::optional<size_t> start = Ini::Utf8TextStart(bytes);
   if (!start) return;  // another encoding's mark: decoded whole, as before
-  const std::string fromText = OutcomeOf([&] { return Ini::Configuration::LoadFromString(Ini::DecodeText(bytes)); });
+  const std::string fromText =
+      TestSupport::OutcomeOf([&] { return Ini::Configuration::LoadFromString(Ini::DecodeText(bytes)); });
   const std::string fromBytes =
-      OutcomeOf([&] { return Ini::ConfigurationReader::ReadFromUtf8(std::string(bytes), *start); });
+      TestSupport::OutcomeOf([&] { return Ini::ConfigurationReader::ReadFromUtf8(std::string(bytes), *start); });
   if (fromText != fromBytes) __builtin_trap();
 }
 
